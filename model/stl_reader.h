@@ -1,0 +1,15 @@
+// Loads and validates a binary STL file into the model image.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/message_sink.h"
+#include "model/stl_image.h"
+
+// Result: the file size when `StlImage` now holds the new file; 0 when the
+// file was refused and `StlImage` is untouched; -1 when the old image had
+// already been released (the caller must then drop the model). Every failure
+// has shown its message through `sink` before returning. 64-bit so that files
+// of 2 GiB and more load as far as memory allows.
+std::int64_t ReadStlFile(const std::string& fileName, StlImage& StlImage, MessageSink& sink);
