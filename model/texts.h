@@ -75,6 +75,10 @@ struct TextSet {
   const char* secondsSuffix;          // " sec"
   const char* delayPrefix;            // "Delay "
   const char* endOfRun;
+  // Printer failures: the page did not reach the print service.
+  const char* printerStopped;         // printf format with one %s: the printer
+  const char* printJobNotStarted;     // printf format with one %s: the printer or file
+  const char* printJobRefused;        // printf format with one %s: the service's reason
 
   // Layout values that differ between the builds.
   int label2Width;

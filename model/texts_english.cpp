@@ -69,6 +69,9 @@ const TextSet kEnglish = {
     .secondsSuffix = " sec",
     .delayPrefix = "Delay ",
     .endOfRun = "END",
+    .printerStopped = "The printer %s is stopped or not available; the page was not printed.",
+    .printJobNotStarted = "The print job could not be started on %s; the page was not printed.",
+    .printJobRefused = "The print service refused the page: %s",
 
     .label2Width = 121,
     .label1Width = 25,

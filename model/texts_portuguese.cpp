@@ -69,6 +69,9 @@ const TextSet kPortuguese = {
     .secondsSuffix = " seg",
     .delayPrefix = "Delay ",
     .endOfRun = "FIM",
+    .printerStopped = "A impressora %s está parada ou indisponível; a página não foi impressa.",
+    .printJobNotStarted = "Não foi possível iniciar a impressão em %s; a página não foi impressa.",
+    .printJobRefused = "O serviço de impressão recusou a página: %s",
 
     .label2Width = 126,
     .label1Width = 26,
