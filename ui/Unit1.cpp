@@ -1,0 +1,183 @@
+// Unit1: the module state, the window's construction and the wiring of every
+// event to its named handler.
+#include "ui/Unit1.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QTimer>
+
+#include "ui/panel.h"
+#include "ui/preview_image.h"
+
+bool ModelLoaded = false;
+struct StlImage StlImage;
+Float3 ModelMin, ModelMax;
+FacetHeightIndex FacetIndex;
+
+std::vector<Segment> Segments;
+std::uint32_t SegmentCount = 0;
+Float2 SegMin, SegMax;
+double ScanY = 0;
+std::shared_ptr<PageBitmap> SliceBitmap;
+
+PrinterMetrics Printer;
+std::int32_t& PrinterDpiX = Printer.PrinterDpiX;
+std::int32_t& PrinterDpiY = Printer.PrinterDpiY;
+std::int32_t& PageWidthPx = Printer.PageWidthPx;
+std::int32_t& PageHeightPx = Printer.PageHeightPx;
+
+float SliceIncrement = 1.0f;
+SliceNumbers SliceRun;
+std::uint32_t& SliceCount = SliceRun.SliceCount;
+std::uint32_t& FirstSlice = SliceRun.FirstSlice;
+std::uint32_t& NextSlice = SliceRun.NextSlice;
+std::uint32_t& LastSlice = SliceRun.LastSlice;
+double& SliceZ = SliceRun.SliceZ;
+
+std::uint32_t DelayTenths = 100;
+std::uint32_t DelayElapsed = 0;
+
+TForm1* Form1 = nullptr;
+
+void ResetModuleState() {
+  ModelLoaded = false;
+  StlImage.Release();
+  ModelMin = {};
+  ModelMax = {};
+  FacetIndex = {};
+  Segments.clear();
+  SegmentCount = 0;
+  SegMin = {};
+  SegMax = {};
+  ScanY = 0;
+  SliceBitmap.reset();
+  SliceIncrement = 1.0f;
+  SliceRun = {};
+  DelayTenths = 100;
+  DelayElapsed = 0;
+}
+
+int TagOf(const QObject* control) {
+  return control ? control->property("Tag").toInt() : 0;
+}
+
+TForm1::TForm1(OutsideWorld& world, QWidget* parent) : QWidget(parent), World(world) {
+  CreateComponents();
+  LayOutComponents();
+  WireEvents();
+}
+
+TForm1::~TForm1() {
+  if (Form1 == this) Form1 = nullptr;
+}
+
+QWidget* TForm1::ActiveControl() const { return focusWidget(); }
+
+void TForm1::WireEvents() {
+  connect(ButtonProcurar, &QPushButton::clicked, this, [this] { ButtonProcurarClick(ButtonProcurar); });
+  connect(ButtonImprimir, &QPushButton::clicked, this, [this] { ButtonImprimirClick(ButtonImprimir); });
+  connect(ButtonImpressora, &QPushButton::clicked, this, [this] { ButtonImpressoraClick(ButtonImpressora); });
+  connect(ButtonCancelar, &QPushButton::clicked, this, [this] { ButtonCancelarClick(ButtonCancelar); });
+  connect(ButtonPausar, &QPushButton::clicked, this, [this] { ButtonPausarClick(ButtonPausar); });
+  for (QPushButton* b : {ButtonEscalaX, ButtonEscalaY, ButtonEscalaZ, ButtonRotacionaX, ButtonRotacionaY,
+                         ButtonRotacionaZ})
+    connect(b, &QPushButton::clicked, this, [this, b] { EscalaRotaciona(b); });
+  connect(ButtonIncFatia, &QPushButton::clicked, this, [this] { ButtonIncFatiaClick(ButtonIncFatia); });
+  connect(ButtonDecFatia, &QPushButton::clicked, this, [this] { ButtonDecFatiaClick(ButtonDecFatia); });
+  connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(Button1); });
+  connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(Timer1); });
+  PanelCor->OnClick = [this] { PanelCorClick(PanelCor); };
+
+  // textChanged fires for programmatic changes too, like the VCL's OnChange.
+  connect(EditIncremento, &QLineEdit::textChanged, this, [this] { EditIncrementoChange(EditIncremento); });
+  connect(EditOffsetX, &QLineEdit::textChanged, this, [this] { OffsetChange(EditOffsetX); });
+  connect(EditOffsetY, &QLineEdit::textChanged, this, [this] { OffsetChange(EditOffsetY); });
+  // The editable combo box changes both when an item is picked and when its
+  // text is typed.
+  connect(ComboBoxZoom, &QComboBox::currentTextChanged, this, [this] { MudarZoom(ComboBoxZoom); });
+
+  // Focus, key presses and mouse presses arrive through eventFilter.
+  for (QLineEdit* e : {EditIncremento, EditEscalaX, EditEscalaY, EditEscalaZ, EditRotacionaX, EditRotacionaY,
+                       EditRotacionaZ, EditPrimeiraFatia, EditProximaFatia, EditUltimaFatia, EditDelay,
+                       EditOffsetX, EditOffsetY})
+    e->installEventFilter(this);
+  ProgressBar1->installEventFilter(this);
+}
+
+namespace {
+
+// A focus change between controls of the window: the VCL's OnEnter/OnExit.
+// Focus lost to another window (a modal box, a menu) is not one.
+bool IsControlFocusChange(const QEvent* event) {
+  const auto reason = static_cast<const QFocusEvent*>(event)->reason();
+  return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+}  // namespace
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::KeyPress:
+      return FilterKeyPress(watched, event);
+    case QEvent::FocusIn:
+      if (watched == EditIncremento && IsControlFocusChange(event)) EditIncrementoEnter(EditIncremento);
+      break;
+    case QEvent::FocusOut:
+      if (IsControlFocusChange(event)) {
+        if (watched == EditIncremento) EditIncrementoExit(EditIncremento);
+        if (watched == EditDelay) EditDelayExit(EditDelay);
+      }
+      break;
+    case QEvent::MouseButtonPress:
+      if (watched == ProgressBar1) {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const QPoint at = mouse->position().toPoint();
+        ProgressBar1MouseDown(ProgressBar1, mouse->button(), at.x(), at.y());
+      }
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// Hands the typed character, as one single-byte character, to the field's
+// key filter; a character set to 0 is discarded. Keys that type nothing
+// (arrows, Delete, Home) never reach a filter, as on the VCL.
+bool TForm1::FilterKeyPress(QObject* watched, QEvent* event) {
+  const auto* key = static_cast<QKeyEvent*>(event);
+  int code = -1;
+  const QString text = key->text();
+  if (!text.isEmpty()) {
+    const char16_t c = text.at(0).unicode();
+    // Outside Latin-1 it is no character of the single-byte code page: it
+    // stands for some code of 128 or above.
+    code = c <= 0xFF ? static_cast<int>(c) : 0xBF;
+  }
+  // Ctrl+letter types the control character (Ctrl+V is 22), whatever text
+  // the platform attached.
+  if ((key->modifiers() & Qt::ControlModifier) && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z)
+    code = key->key() - Qt::Key_A + 1;
+  if (code < 0) return false;
+
+  char typed = static_cast<char>(static_cast<unsigned char>(code));
+  if (watched == EditIncremento || watched == EditEscalaX || watched == EditEscalaY ||
+      watched == EditEscalaZ || watched == EditRotacionaX || watched == EditRotacionaY ||
+      watched == EditRotacionaZ)
+    FiltroTeclas(watched, typed);
+  else
+    FiltroTeclasPositivas(watched, typed);
+  return typed == 0;
+}
