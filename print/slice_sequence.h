@@ -17,12 +17,16 @@
 // One step away from the start bound: down from the top, up from the bottom.
 double StepSliceHeight(double height, float SliceIncrement, SliceDirection direction);
 
-// Slices from the top whose height lies strictly above ModelMin.z. Stops when
-// a step leaves the running height unchanged and saturates at UINT32_MAX.
+// Slices from the top whose height lies strictly above ModelMin.z. Saturates
+// at UINT32_MAX, which is also the answer when a step stops changing the
+// running height above the bottom (the count would never end). Fast for any
+// increment: the cost grows with the binades crossed, not the slices.
 std::uint32_t CountSlices(float ModelMinZ, float ModelMaxZ, float SliceIncrement);
 
-// Height of slice n (n >= 1). Exact for every n up to the count + 1; for
-// larger n it stops stepping once past the far bound (only invalidity matters).
+// Height of slice n (n >= 1; 0 is taken as 1): the start bound after n - 1
+// steps, bit for bit. With an increment above 0 it stops stepping once past
+// the far bound, so beyond the count + 1 the value is the first invalid one
+// (only invalidity matters there). Fast for any n (see print/height_walk.h).
 double SliceHeight(std::uint32_t n, SliceDirection direction, float ModelMinZ, float ModelMaxZ,
                    float SliceIncrement);
 
@@ -61,6 +65,7 @@ void DecrementNextSlice(SliceNumbers& numbers);
 // The increment field. `Change`: store the value; refresh the count only when
 // it is above 0. `Enter`/`Exit`: a value not above 0 becomes 1.0 with the
 // field text "1.0" (Exit shows the error first).
+inline constexpr const char* kIncrementResetText = "1.0";
 struct IncrementDecision {
   float SliceIncrement = 1.0f;
   bool resetField = false;     // write "1.0" into the field (and show the error on exit)
