@@ -295,12 +295,28 @@ TEST(FillSliceBitmap, CrossingsWithNaNAreSortedInSegmentOrder) {
       {"NaN third", {edge(c5), edge(c3), edge(kNaN), edge(c1)}, ".##....."},
       // [NaN, 5.5, 3.5, 1.5] sorts to [NaN, 1.5, 3.5, 5.5]: pair (3.5, 5.5).
       {"NaN first", {edge(kNaN), edge(c5), edge(c3), edge(c1)}, "...##..."},
+      // [5.5, NaN, 3.5, 1.5] sorts to [1.5, NaN, 3.5, 5.5]: pair (3.5, 5.5).
+      {"NaN second", {edge(c5), edge(kNaN), edge(c3), edge(c1)}, "...##..."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const FillResult result = Fill(8, 1, c.segments, kOneDpi);
     EXPECT_EQ(result.rows[0], c.row0);
   }
+}
+
+TEST(FillSliceBitmap, CrossingsWithNaNFollowTheArrayNotTheLowerEnds) {
+  // The same four edges as above, but their lower ends rise against the
+  // array order: x 5.5 from y = 3, NaN from 2, 3.5 from 1, 1.5 from 0. The
+  // first row (y = 0) meets one edge: odd. On the second (y = 25.4) the
+  // crossings in array order are [5.5, NaN, 3.5, 1.5], sorted to
+  // [1.5, NaN, 3.5, 5.5]: pair (3.5, 5.5). Taken by rising lower end they
+  // would be [1.5, 3.5, NaN, 5.5] and paint (1.5, 3.5) instead.
+  const std::vector<Segment> segments = {
+      {139.7f, 3, 139.7f, 40}, {kNaN, 2, kNaN, 40}, {88.9f, 1, 88.9f, 40}, {38.1f, 0, 38.1f, 40}};
+  const FillResult result = Fill(8, 2, segments, kOneDpi);
+  EXPECT_EQ(result.rows, (std::vector<std::string>{"........", "...##..."}));
+  EXPECT_EQ(result.messages, std::vector<std::string>{Texts().scanlineOdd + std::string("10")});
 }
 
 TEST(FillSliceBitmap, HeightTooLargeForTheRowStepEndsAfterOneRow) {
