@@ -1,0 +1,123 @@
+#include "model/stl_reader.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include "model/texts.h"
+
+namespace {
+
+// The text-STL signature, lower case with its trailing space; nothing else
+// of the header is examined.
+constexpr char kTextStlStart[] = "solid ";
+constexpr std::size_t kTextStlStartBytes = sizeof kTextStlStart - 1;
+
+// Closes the descriptor on every path out of the reader.
+class FileCloser {
+ public:
+  explicit FileCloser(int fd) : fd_(fd) {}
+  ~FileCloser() { ::close(fd_); }
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Reads up to `count` bytes at `offset`, looping because one read() returns
+// at most about 2 GiB and may be cut short by a signal. Returns how many
+// bytes arrived; fewer than asked means end of file or an error.
+std::uint64_t ReadAt(int fd, std::byte* into, std::uint64_t count, std::uint64_t offset) {
+  std::uint64_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd, into + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::uint64_t>(got);
+  }
+  return done;
+}
+
+// The size of a regular file from its metadata; for anything else the end
+// seek, as other kinds of file may not report st_size. 0 when unknown, which
+// the size test then refuses.
+std::uint64_t FileSize(int fd, const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return static_cast<std::uint64_t>(info.st_size);
+  const off_t end = ::lseek(fd, 0, SEEK_END);
+  return end < 0 ? 0 : static_cast<std::uint64_t>(end);
+}
+
+}  // namespace
+
+std::int64_t ReadStlFile(const std::string& fileName, StlImage& StlImage, MessageSink& sink) {
+  const TextSet& texts = Texts();
+
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    sink.ShowError(texts.failOpenFile);
+    return 0;
+  }
+  const FileCloser closer(fd);
+  struct stat info;
+  // A folder opens on Linux but holds no file to read.
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    sink.ShowError(texts.failOpenFile);
+    return 0;
+  }
+
+  const std::uint64_t fileSize = FileSize(fd, info);
+  if (fileSize < stl::kMinimumFileBytes) {
+    sink.ShowError(texts.fileTooSmall);
+    return 0;
+  }
+
+  std::byte start[kTextStlStartBytes];
+  if (ReadAt(fd, start, sizeof start, 0) < sizeof start) {
+    sink.ShowError(texts.errorReadingFile);
+    return 0;
+  }
+  if (std::memcmp(start, kTextStlStart, kTextStlStartBytes) == 0) {
+    sink.ShowError(texts.fileMustBeBinary);
+    return 0;
+  }
+
+  std::byte countBytes[4];
+  if (ReadAt(fd, countBytes, sizeof countBytes, stl::kCountOffset) < sizeof countBytes) {
+    sink.ShowError(texts.errorReadingFile);
+    return 0;
+  }
+  // In 64 bits the largest count gives about 2.1e11, so the product cannot
+  // wrap and a huge count can never alias a small file size.
+  const std::uint64_t expectedSize = stl::kFirstFacetOffset + stl::kFacetBytes * std::uint64_t{LoadUint32(countBytes)};
+  if (expectedSize != fileSize) {
+    sink.ShowError(texts.trianglesNotMatched);
+    return 0;
+  }
+
+  // The old model goes first so that both never need to fit in memory at once.
+  StlImage.Release();
+  if (fileSize > static_cast<std::uint64_t>(SIZE_MAX)) {
+    sink.ShowError(texts.outOfMemory);
+    return -1;
+  }
+  // Not value-initialised: every byte is about to be overwritten by the read.
+  std::byte* buffer = new (std::nothrow) std::byte[static_cast<std::size_t>(fileSize)];
+  if (buffer == nullptr) {
+    sink.ShowError(texts.outOfMemory);
+    return -1;
+  }
+  StlImage.bytes.reset(buffer);
+  StlImage.size = fileSize;
+
+  if (ReadAt(fd, buffer, fileSize, 0) < fileSize) {
+    // The partial image stays for the caller, which drops it on -1.
+    sink.ShowError(texts.errorReadingFile);
+    return -1;
+  }
+  return static_cast<std::int64_t>(fileSize);
+}
