@@ -231,7 +231,7 @@ TEST_F(StlReaderTest, UnreadableStartOrCountIsAReadError) {
 }
 
 // A sparse file with a valid header and count, all facets zero.
-std::string MakeSparseStl(const std::string& path, std::uint32_t count) {
+[[maybe_unused]] std::string MakeSparseStl(const std::string& path, std::uint32_t count) {
   const std::vector<std::byte> head = BuildStlBytes({}, "big", count);
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   EXPECT_GE(fd, 0);
