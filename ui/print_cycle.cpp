@@ -1,7 +1,120 @@
-// The print cycle: one slice, one page per call.
-#include "ui/Unit1.h"
+// The print cycle: one call, one slice, at most one page.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <cstdio>
 
-// Filled in by its owner.
-void TForm1::ButtonImprimirClick(QObject*) {}
-bool TForm1::StartRun() { return false; }
-void TForm1::PrintSlicePage(const std::string&, const PageBitmap*, std::int32_t, std::int32_t) {}
+#include "model/text_numbers.h"
+#include "model/texts.h"
+#include "ui/Unit1.h"
+#include "ui/preview_image.h"
+
+namespace {
+
+// Whether the last PrintSlicePage reached the print service. A page that did
+// not must end the cycle where it stands (the run waits for Cancel), and
+// PrintSlicePage keeps the prescribed signature, so it leaves its outcome
+// here; everything runs on the one UI thread.
+bool LastPageHandedOver = true;
+
+std::string PageTitle(const char* format, std::uint32_t slice) {
+  char title[64];
+  std::snprintf(title, sizeof title, format, static_cast<unsigned>(slice));
+  return title;
+}
+
+QString StatusText(std::uint32_t slice, bool empty) {
+  std::string text = Texts().printingSlice + std::to_string(slice);
+  if (empty) text += Texts().printingEmpty;
+  return QString::fromStdString(text);
+}
+
+SliceDirection DirectionOf(const QRadioButton* fromTop) {
+  return fromTop->isChecked() ? SliceDirection::FromTop : SliceDirection::FromBottom;
+}
+
+// Gives the segments' storage back, not just their count.
+void FreeSegments() {
+  std::vector<Segment>().swap(Segments);
+  SegmentCount = 0;
+}
+
+}  // namespace
+
+bool TForm1::StartRun() {
+  if (!CheckPageFit(Printer, ModelMin, ModelMax, World)) return false;
+  SetControlState(StatePrinting);
+  if (StartRunNumbering(SliceRun, EditPrimeiraFatia->text().toStdString(), ModelMin.z, ModelMax.z, SliceIncrement))
+    EditPrimeiraFatia->setText(QStringLiteral("1"));
+  return true;
+}
+
+void TForm1::PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x, std::int32_t y) {
+  std::string error;
+  LastPageHandedOver = World.PrintSlicePage(title, bitmap, x, y, error);
+  if (!LastPageHandedOver) World.ShowError(error);
+}
+
+void TForm1::ButtonImprimirClick(QObject*) {
+  // Off for the whole call, so that no tick and no pause can come in between,
+  // not even while one of the call's modal boxes is open.
+  Timer1->stop();
+  ButtonPausar->setEnabled(false);
+
+  // "Print" is enabled only outside a run: this is a run's first call.
+  if (ButtonImprimir->isEnabled() && !StartRun()) return;
+
+  const SliceDirection direction = DirectionOf(RadioButton1);
+  ::ResolveNextSlice(SliceRun, EditProximaFatia->text().toStdString(),
+                     [this](const std::string& caption, const std::string& prompt) {
+                       return World.InputBox(caption, prompt, std::string());
+                     });
+  SliceZ = ::SliceHeight(NextSlice, direction, ModelMin.z, ModelMax.z, SliceIncrement);
+  if (!IsSliceValid(SliceZ, direction, ModelMin.z, ModelMax.z)) {
+    SetControlState(StateStopped);
+    return;
+  }
+
+  SliceBitmap.reset();
+  IntersectSlicePlane();
+
+  const bool sendToPrinter = CheckBoxImprimir->isChecked();
+  LastPageHandedOver = true;
+  if (SegmentCount < 2) {
+    if (SegmentCount == 1) {
+      World.ShowError(Texts().oneSegmentWarning + RealToText(SliceZ, World.DecimalSeparator()));
+      FreeSegments();
+    }
+    Image1->resize(0, Image1->height());
+    Image1->resize(0, 0);
+    const std::string title = PageTitle(Texts().pageTitleEmpty, NextSlice);
+    Label3->setText(StatusText(NextSlice, true));
+    if (sendToPrinter) PrintSlicePage(title, nullptr, 0, 0);
+  } else {
+    CreateSliceBitmap();
+    const float zoom = PreviewZoom();
+    SizePreview(zoom);
+    ShowBlankPreview();
+    FillSliceBitmap();
+    const PageOffset offset = RedrawPreview(zoom);
+    const std::string title = PageTitle(Texts().pageTitle, NextSlice);
+    Label3->setText(StatusText(NextSlice, false));
+    if (sendToPrinter) PrintSlicePage(title, SliceBitmap.get(), offset.PageOffsetX, offset.PageOffsetY);
+    FreeSegments();
+  }
+  // A page that did not reach the print service is not printed: the run stays
+  // on this slice, timer and pause off, until the user cancels it.
+  if (!LastPageHandedOver) return;
+
+  if (!::AdvanceSlice(SliceRun, direction, ModelMin.z, ModelMax.z, SliceIncrement,
+                      EditUltimaFatia->text().toStdString())) {
+    SetControlState(StateStopped);
+    return;
+  }
+  Timer1->start();
+  ButtonPausar->setEnabled(true);
+  EditProximaFatia->setText(QString::number(NextSlice));
+}
