@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <type_traits>
+#include <utility>
 
 #include "model/message_sink.h"
 
@@ -29,6 +30,16 @@ class FillWorkArray {
   void Append(const T& value) {
     if (size_ == capacity_) Reserve(capacity_ == 0 ? 16 : capacity_ * 2);
     data_[size_++] = value;
+  }
+  // Sets the size; new elements are left uninitialised.
+  void Resize(std::size_t size) {
+    Reserve(size);
+    size_ = size;
+  }
+  void Swap(FillWorkArray& other) {
+    std::swap(data_, other.data_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
   }
   void PopBack() { --size_; }
   void Clear() { size_ = 0; }

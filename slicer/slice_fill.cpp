@@ -56,6 +56,36 @@ std::uint64_t LowYKey(float lowY, std::uint32_t index) {
   return (static_cast<std::uint64_t>(bits) << 32) | index;
 }
 
+float LowYOfKey(std::uint64_t key) {
+  std::uint32_t bits = static_cast<std::uint32_t>(key >> 32);
+  bits = (bits & 0x80000000u) ? (bits & 0x7FFFFFFFu) : ~bits;
+  float lowY;
+  std::memcpy(&lowY, &bits, sizeof lowY);
+  return lowY;
+}
+
+// Stable LSD radix sort on the upper 32 bits (the lower-end key); the index
+// below keeps equal keys in array order. Linear in the segment count, where
+// a comparison sort of a million keys would dominate the whole fill.
+void SortByLowerEnd(FillWorkArray<std::uint64_t>& keys, FillWorkArray<std::uint64_t>& scratch) {
+  const std::size_t n = keys.Size();
+  if (n < 2) return;
+  scratch.Resize(n);
+  for (int shift = 32; shift < 64; shift += 8) {
+    std::size_t start[256] = {};
+    for (std::size_t i = 0; i < n; ++i) ++start[(keys[i] >> shift) & 0xFF];
+    if (start[(keys[0] >> shift) & 0xFF] == n) continue;  // one digit for all: nothing moves
+    std::size_t sum = 0;
+    for (std::size_t& s : start) {
+      const std::size_t c = s;
+      s = sum;
+      sum += c;
+    }
+    for (std::size_t i = 0; i < n; ++i) scratch[start[(keys[i] >> shift) & 0xFF]++] = keys[i];
+    keys.Swap(scratch);
+  }
+}
+
 // Paints the sorted pairs of one row. A span whose ends cannot be placed (a
 // NaN column) paints nothing; columns beyond the 32-bit range clip to it,
 // which is outside every page.
@@ -116,7 +146,8 @@ void FillSliceRows(PageBitmap& SliceBitmap, const std::vector<Segment>& Segments
     if (!(s.y1 < s.y2) && !(s.y2 < s.y1)) continue;
     pending.Append(LowYKey(std::min(s.y1, s.y2), i));
   }
-  std::sort(pending.begin(), pending.end());
+  FillWorkArray<std::uint64_t> scratch(sink);
+  SortByLowerEnd(pending, scratch);
 
   FillWorkArray<std::uint32_t> active(sink);
   FillWorkArray<float> crossings(sink);
@@ -129,10 +160,8 @@ void FillSliceRows(PageBitmap& SliceBitmap, const std::vector<Segment>& Segments
   while (ScanY < state.SegMax.y) {
     const std::int64_t r = row++;
     while (nextPending < pending.Size()) {
-      const std::uint32_t index = static_cast<std::uint32_t>(pending[nextPending]);
-      const Segment& s = Segments[index];
-      if (!(std::min(s.y1, s.y2) <= ScanY)) break;
-      active.Append(index);
+      if (!(LowYOfKey(pending[nextPending]) <= ScanY)) break;
+      active.Append(static_cast<std::uint32_t>(pending[nextPending]));
       ++nextPending;
     }
 

@@ -1,0 +1,122 @@
+// The fast fill against the plain reference on real slices: every bit of the
+// page, every warning in order, and the state left behind must agree.
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/model_bounds.h"
+#include "model/stl_reader.h"
+#include "model/tests/model_files.h"
+#include "model/tests/recording_sink.h"
+#include "slicer/plane_intersection.h"
+#include "slicer/slice_fill.h"
+#include "slicer/tests/naive_slice_fill.h"
+
+namespace {
+
+struct LoadedModel {
+  StlImage image;
+  Float3 min, max;
+};
+
+// Each file is read once for the whole program; `scale` enlarges models
+// whose units are near 1 so that their slices cover many rows.
+const LoadedModel& Model(const std::string& name, float scale) {
+  static std::map<std::string, LoadedModel> loaded;
+  auto found = loaded.find(name);
+  if (found != loaded.end()) return found->second;
+  LoadedModel& model = loaded[name];
+  RecordingSink sink;
+  if (ReadStlFile(ModelPath(name), model.image, sink) <= 0) {
+    ADD_FAILURE() << name << " not read: " << (sink.messages.empty() ? "" : sink.messages[0]);
+    return model;
+  }
+  if (scale != 1.0f)
+    for (std::uint32_t i = 0; i < TriangleCount(model.image); ++i)
+      for (int k = 0; k < 3; ++k) {
+        Float3 v = LoadVertex(model.image.bytes.get(), i, k);
+        v = {v.x * scale, v.y * scale, v.z * scale};
+        StoreVertex(model.image.bytes.get(), i, k, v);
+      }
+  ComputeModelBounds(model.image, model.min, model.max);
+  return model;
+}
+
+struct ModelCase {
+  const char* file;
+  float scale;
+};
+
+class FillMatchesReference : public testing::TestWithParam<ModelCase> {};
+
+TEST_P(FillMatchesReference, OnEverySliceBitForBitAndWarningForWarning) {
+  const ModelCase& param = GetParam();
+  REQUIRE_MODEL_FILE(param.file);
+  const LoadedModel& model = Model(param.file, param.scale);
+  ASSERT_FALSE(model.image.empty());
+
+  // Heights between the bounds, the bounds themselves, and vertex heights
+  // (which hit the models' horizontal levels exactly).
+  std::vector<double> heights;
+  for (const double f : {0.0, 0.013, 0.25, 0.5, 0.61803, 0.9, 0.999, 1.0})
+    heights.push_back(model.min.z + f * (static_cast<double>(model.max.z) - model.min.z));
+  const std::uint32_t n = TriangleCount(model.image);
+  for (const std::uint32_t facet : {0u, n / 3, n / 2, n - 1})
+    heights.push_back(LoadVertex(model.image.bytes.get(), facet, 0).z);
+
+  int filled = 0, warned = 0;
+  for (const std::int32_t dpi : {300, 600}) {
+    // An A4 printable area at this resolution: larger models are clipped.
+    const std::int32_t width = 4958 * dpi / 600, height = 7017 * dpi / 600;
+    const FillFrame frame{dpi, dpi, model.min.x, model.min.y};
+    for (const SliceDirection direction : {SliceDirection::FromTop, SliceDirection::FromBottom})
+      for (const double z : heights) {
+        SCOPED_TRACE(std::string(param.file) + " dpi " + std::to_string(dpi) + " z " + std::to_string(z) +
+                     (direction == SliceDirection::FromTop ? " from top" : " from bottom"));
+        std::vector<Segment> segments;
+        RecordingSink cutSink;
+        IntersectSlicePlane(model.image, z, direction, segments, cutSink);
+        if (segments.size() < 2) continue;
+
+        RecordingSink fastSink, naiveSink;
+        FillState fastState, naiveState;
+        const auto fast = FillSliceBitmap(width, height, 0x0000FFu, segments, frame, fastState, fastSink);
+        auto naive = CreateSliceBitmap(width, height, 0x0000FFu);
+        naive::FillSliceRows(*naive, segments, frame, naiveState, naiveSink);
+
+        ASSERT_EQ(fast->bytesPerLine, naive->bytesPerLine);
+        const std::size_t bytes = fast->bytesPerLine * static_cast<std::size_t>(height);
+        ASSERT_EQ(std::memcmp(fast->bits.get(), naive->bits.get(), bytes), 0);
+        ASSERT_EQ(fastSink.messages, naiveSink.messages);
+        EXPECT_EQ(fastState.ScanY, naiveState.ScanY);
+        EXPECT_EQ(fastState.SegMin.y, naiveState.SegMin.y);
+        EXPECT_EQ(fastState.SegMax.x, naiveState.SegMax.x);
+        ++filled;
+        warned += fastSink.messages.empty() ? 0 : 1;
+      }
+  }
+  EXPECT_GT(filled, 0) << "no slice with two or more segments";
+  RecordProperty("slices", filled);
+  RecordProperty("slicesWithWarnings", warned);
+}
+
+INSTANTIATE_TEST_SUITE_P(RealModels, FillMatchesReference,
+                         testing::Values(ModelCase{"xyz-cube-20mm.stl", 1}, ModelCase{"plate-with-holes.stl", 1},
+                                         ModelCase{"feature-levels-open.stl", 10},
+                                         ModelCase{"two-cubes-shared-edge.stl", 20},
+                                         ModelCase{"teapot-open.stl", 1}, ModelCase{"stepped-part.stl", 1},
+                                         ModelCase{"cylinder.stl", 1}, ModelCase{"torus.stl", 1},
+                                         ModelCase{"bunny-70k.stl", 40},
+                                         ModelCase{"robot-support-750k.stl", 1}),
+                         [](const testing::TestParamInfo<ModelCase>& model) {
+                           std::string name;
+                           for (const char* c = model.param.file; *c != '.'; ++c)
+                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name;
+                         });
+
+}  // namespace
