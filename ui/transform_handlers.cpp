@@ -1,5 +1,73 @@
-// Scale and rotate the model in place.
+// Scale and rotate the model in place (the six transform buttons).
+#include <QLineEdit>
+#include <QLocale>
+#include <optional>
+
+#include "model/model_transforms.h"
+#include "model/text_numbers.h"
+#include "model/texts.h"
 #include "ui/Unit1.h"
 
-// Filled in by its owner.
-void TForm1::EscalaRotaciona(QObject*) {}
+namespace {
+
+float ScaleFactor(const QLineEdit* field) {
+  // A period is the decimal point whatever the locale; the factor is used as a float.
+  return static_cast<float>(TextToReal(field->text().toStdString()));
+}
+
+// Degrees as the user's locale writes them: its decimal separator and its
+// digit grouping, with QLocale's own rules. Under a locale whose decimal
+// separator is a comma (pt_BR) a period is the group separator, so "1.000"
+// reads as 1000 and "1.5" (a misplaced group) is not a number. Nothing when
+// the text is empty or not a number.
+std::optional<double> AngleDegrees(const QLineEdit* field) {
+  bool ok = false;
+  const double degrees = QLocale().toDouble(field->text(), &ok);
+  if (!ok) return std::nullopt;
+  return degrees;
+}
+
+std::string AngleNotNumberMessage(const QString& text) {
+  std::string message = Texts().angleNotNumber;
+  const std::size_t at = message.find("%s");
+  if (at != std::string::npos) message.replace(at, 2, text.toStdString());
+  return message;
+}
+
+}  // namespace
+
+void TForm1::EscalaRotaciona(QObject* Sender) {
+  // The buttons are off without a model; a direct call has nothing to transform.
+  if (!ModelLoaded || StlImage.empty()) return;
+
+  TransformValues v;
+  v.Fx = ScaleFactor(EditEscalaX);
+  v.Fy = ScaleFactor(EditEscalaY);
+  v.Fz = ScaleFactor(EditEscalaZ);
+
+  // Every angle is read on every press, whichever button it was: an angle
+  // field that is not a number blocks a scale too.
+  QLineEdit* const angleFields[3] = {EditRotacionaX, EditRotacionaY, EditRotacionaZ};
+  float* const cosines[3] = {&v.Cx, &v.Cy, &v.Cz};
+  float* const sines[3] = {&v.Sx, &v.Sy, &v.Sz};
+  for (int axis = 0; axis < 3; ++axis) {
+    const std::optional<double> degrees = AngleDegrees(angleFields[axis]);
+    if (!degrees) {
+      World.ShowError(AngleNotNumberMessage(angleFields[axis]->text()));
+      return;
+    }
+    *cosines[axis] = AngleCosine(*degrees);
+  }
+  for (int axis = 0; axis < 3; ++axis) *sines[axis] = AngleSine(*AngleDegrees(angleFields[axis]));
+
+  // The pressed button holds the focus, so the active control names the operation.
+  if (ApplyModelTransform(TagOf(ActiveControl()), v, StlImage) == TransformResult::kZeroScale) {
+    World.ShowError(Texts().zeroScale);
+    return;
+  }
+
+  FacetIndex = FacetHeightIndex::Build(StlImage);
+  ComputeModelBounds();
+  ShowModelInfo();
+  EditIncrementoChange(Sender);
+}
