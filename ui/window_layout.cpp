@@ -279,5 +279,11 @@ void TForm1::LayOutComponents() {
       EditRotacionaX, EditRotacionaY, EditRotacionaZ, EditEscalaX, EditEscalaY, EditEscalaZ, ButtonIncFatia,
       ButtonDecFatia, EditProximaFatia, PanelCor, ScrollBox1, ComboBoxZoom, CheckBoxImprimir, EditOffsetX,
       EditOffsetY, PanelGL, Button1};
-  for (std::size_t i = 0; i + 1 < std::size(tabOrder); ++i) setTabOrder(tabOrder[i], tabOrder[i + 1]);
+  // Panels take no focus; chaining through them would break the chain.
+  QWidget* previous = nullptr;
+  for (QWidget* w : tabOrder) {
+    if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+    if (previous) setTabOrder(previous, w);
+    previous = w;
+  }
 }

@@ -1,0 +1,7 @@
+// The window test classes, run one after another by window_tests_main.cpp.
+#pragma once
+
+int RunWindowTests(int argc, char** argv);
+int RunPreviewTests(int argc, char** argv);
+int RunLayoutTests(int argc, char** argv);
+int RunOutsideWorldTests(int argc, char** argv);
