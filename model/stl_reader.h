@@ -11,5 +11,9 @@
 // file was refused and `StlImage` is untouched; -1 when the old image had
 // already been released (the caller must then drop the model). Every failure
 // has shown its message through `sink` before returning. 64-bit so that files
-// of 2 GiB and more load as far as memory allows.
+// of 2 GiB and more load as far as memory allows (a count up to 2^32 - 1, so
+// files up to about 200 GB; beyond memory the result is "Out of memory", -1).
+// After a -1 from a short read the image holds the partly read buffer, whose
+// tail is unset: the caller must drop it. Only regular files have a size; a
+// folder cannot be opened, and a file with no size is "too small".
 std::int64_t ReadStlFile(const std::string& fileName, StlImage& StlImage, MessageSink& sink);

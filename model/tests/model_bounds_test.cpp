@@ -103,21 +103,27 @@ void InOrderBounds(const std::vector<TestFacet>& facets, Float3& lo, Float3& hi)
 }
 
 TEST(ComputeModelBounds, MatchesTheInOrderRuleOnRandomModels) {
-  const float pool[] = {0.0f, -0.0f, 1, -1, 2, -2, 0.5f, INFINITY, -INFINITY, 3, kNaN};
+  // Each pool makes a different value the extreme: zeros of both signs as
+  // the min or the max, infinities, plain numbers; NaN is drawn rarely so the
+  // max has somewhere to restart after it.
+  const std::vector<std::vector<float>> pools = {
+      {0.0f, -0.0f, 1, 2, 0.5f},
+      {0.0f, -0.0f, -1, -2, -0.5f},
+      {0.0f, -0.0f},
+      {1, -1, 2, -2, INFINITY, -INFINITY, 3},
+      {7.25f, -3.5f, 1e-30f, -1e30f, 5, 7.25f},
+  };
   for (int withNaN = 0; withNaN < 2; ++withNaN) {
-    for (unsigned seed = 1; seed <= 20; ++seed) {
-      SCOPED_TRACE(seed);
+    for (unsigned seed = 0; seed < 30; ++seed) {
+      SCOPED_TRACE(testing::Message() << "seed " << seed << (withNaN ? " with NaN" : ""));
+      const std::vector<float>& pool = pools[seed % pools.size()];
       std::mt19937 random(seed + 100 * withNaN);
-      std::uniform_int_distribution<int> pick(0, withNaN ? 10 : 9);
-      // Rarely NaN in the NaN run, so the bounds are not always NaN.
-      std::bernoulli_distribution rare(0.001);
+      std::uniform_int_distribution<std::size_t> pick(0, pool.size() - 1);
+      std::bernoulli_distribution nan(withNaN ? 0.0005 : 0.0);
       std::vector<TestFacet> facets(1000 + seed);
       for (TestFacet& f : facets)
         for (Float3& v : f.v)
-          for (float* c : {&v.x, &v.y, &v.z}) {
-            const int i = pick(random);
-            *c = i == 10 && !rare(random) ? 1.5f : pool[i];
-          }
+          for (float* c : {&v.x, &v.y, &v.z}) *c = nan(random) ? kNaN : pool[pick(random)];
       Float3 lo, hi;
       InOrderBounds(facets, lo, hi);
       ExpectBounds(BuildStlImage(facets), lo, hi);
