@@ -1,5 +1,6 @@
 // The fast fill against the plain reference on real slices: every bit of the
 // page, every warning in order, and the state left behind must agree.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <map>
@@ -10,11 +11,14 @@
 
 #include "model/model_bounds.h"
 #include "model/stl_reader.h"
+#include "model/text_numbers.h"
+#include "model/texts.h"
 #include "model/tests/model_files.h"
 #include "model/tests/recording_sink.h"
 #include "slicer/plane_intersection.h"
 #include "slicer/slice_fill.h"
 #include "slicer/tests/naive_slice_fill.h"
+#include "slicer/page_bitmap.h"
 
 namespace {
 
@@ -102,6 +106,51 @@ TEST_P(FillMatchesReference, OnEverySliceBitForBitAndWarningForWarning) {
   EXPECT_GT(filled, 0) << "no slice with two or more segments";
   RecordProperty("slices", filled);
   RecordProperty("slicesWithWarnings", warned);
+}
+
+TEST(FillSliceBitmapOpenModel, OddRowsWarnInOrderAndStayWhite) {
+  // The teapot's shells are open: its cut at z = 10 leaves outline ends, so
+  // some scan rows meet an odd number of segments.
+  REQUIRE_MODEL_FILE("teapot-open.stl");
+  const LoadedModel& model = Model("teapot-open.stl", 1);
+  ASSERT_FALSE(model.image.empty());
+  std::vector<Segment> segments;
+  RecordingSink cutSink;
+  IntersectSlicePlane(model.image, 10.0, SliceDirection::FromTop, segments, cutSink);
+  ASSERT_GE(segments.size(), 2u);
+
+  const std::int32_t dpi = 300, width = 2479, height = 3508;
+  RecordingSink sink(',');
+  FillState state;
+  const auto page = FillSliceBitmap(width, height, 0, segments, {dpi, dpi, model.min.x, model.min.y}, state, sink);
+
+  // Walk the rows with the counting rule alone (a segment meets a row from
+  // its lower end up to, not including, its upper end) to know which rows
+  // are odd, what each message says and where the row lies on the page.
+  float lowest = segments[0].y1, highest = segments[0].y1;
+  for (const Segment& seg : segments) {
+    lowest = std::min({lowest, seg.y1, seg.y2});
+    highest = std::max({highest, seg.y1, seg.y2});
+  }
+  const double pitch = 25.4 / dpi;
+  auto row = static_cast<std::int64_t>((static_cast<double>(lowest) - model.min.y) / pitch);
+  std::vector<std::string> expected;
+  int paintedEvenRows = 0;
+  for (double y = lowest; y < highest; y += pitch, ++row) {
+    std::uint32_t count = 0;
+    for (const Segment& seg : segments) count += std::min(seg.y1, seg.y2) <= y && y < std::max(seg.y1, seg.y2);
+    bool painted = false;
+    for (std::int32_t c = 0; c < width; ++c) painted |= PixelIndex(*page, c, static_cast<std::int32_t>(row)) == 0;
+    if (count % 2 == 1) {
+      expected.push_back(std::string(Texts().scanlineOdd) + std::to_string(count) + RealToText(y, ','));
+      EXPECT_FALSE(painted) << "odd row " << row;
+    } else {
+      paintedEvenRows += painted;
+    }
+  }
+  EXPECT_GT(expected.size(), 10u);
+  EXPECT_GT(paintedEvenRows, 10);
+  EXPECT_EQ(sink.messages, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(RealModels, FillMatchesReference,
