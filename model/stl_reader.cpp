@@ -43,9 +43,12 @@ std::uint64_t ReadAt(int fd, std::byte* into, std::uint64_t count, std::uint64_t
   return done;
 }
 
-// The size of a regular file from its metadata; for anything else the end
-// seek, as other kinds of file may not report st_size. 0 when unknown, which
-// the size test then refuses.
+// Only a regular file or a block device holds a file image of known size.
+// A folder opens on Linux, and a pipe or a character device such as
+// /dev/zero has no size to check the count against: none can be read as a file.
+bool IsReadableAsFile(const struct stat& info) { return S_ISREG(info.st_mode) || S_ISBLK(info.st_mode); }
+
+// The size from the metadata; a block device reports it only through the end seek.
 std::uint64_t FileSize(int fd, const struct stat& info) {
   if (S_ISREG(info.st_mode)) return static_cast<std::uint64_t>(info.st_size);
   const off_t end = ::lseek(fd, 0, SEEK_END);
@@ -57,15 +60,16 @@ std::uint64_t FileSize(int fd, const struct stat& info) {
 std::int64_t ReadStlFile(const std::string& fileName, StlImage& StlImage, MessageSink& sink) {
   const TextSet& texts = Texts();
 
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking so that a named pipe cannot hang the window in open(); it
+  // changes nothing for the reads of a regular file.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     sink.ShowError(texts.failOpenFile);
     return 0;
   }
   const FileCloser closer(fd);
   struct stat info;
-  // A folder opens on Linux but holds no file to read.
-  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+  if (::fstat(fd, &info) != 0 || !IsReadableAsFile(info)) {
     sink.ShowError(texts.failOpenFile);
     return 0;
   }

@@ -14,6 +14,6 @@
 // of 2 GiB and more load as far as memory allows (a count up to 2^32 - 1, so
 // files up to about 200 GB; beyond memory the result is "Out of memory", -1).
 // After a -1 from a short read the image holds the partly read buffer, whose
-// tail is unset: the caller must drop it. Only regular files have a size; a
-// folder cannot be opened, and a file with no size is "too small".
+// tail is unset: the caller must drop it. Only regular files and block
+// devices are read; a folder, a pipe or a character device "cannot be opened".
 std::int64_t ReadStlFile(const std::string& fileName, StlImage& StlImage, MessageSink& sink);

@@ -148,8 +148,12 @@ TEST_F(StlReaderTest, RefusedFilesLeaveThePreviousModel) {
   }
 }
 
+// Missing, a folder, a named pipe with no writer (must not hang) and a
+// character device: none is a file image of known size.
 TEST_F(StlReaderTest, PathsThatCannotBeOpened) {
-  const std::string paths[] = {dir_ + "/missing.stl", dir_, ""};
+  const std::string fifo = dir_ + "/pipe.stl";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const std::string paths[] = {dir_ + "/missing.stl", dir_, "", fifo, "/dev/zero"};
   for (const std::string& path : paths) {
     SCOPED_TRACE(path);
     PreviousModel previous;
