@@ -3,14 +3,16 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "model/model_bounds.h"
-#include "model/stl_reader.h"
 #include "model/text_numbers.h"
 #include "model/texts.h"
 #include "model/tests/model_files.h"
@@ -27,18 +29,26 @@ struct LoadedModel {
   Float3 min, max;
 };
 
-// Each file is read once for the whole program; `scale` enlarges models
-// whose units are near 1 so that their slices cover many rows.
+// Each file is read once for the whole program, byte for byte without the
+// reader's checks: plate-with-holes.stl is a sound binary file whose header
+// begins with "solid ", which the reader rightly refuses, and its large
+// outline is worth filling. `scale` enlarges models whose units are near 1
+// so that their slices cover many rows.
 const LoadedModel& Model(const std::string& name, float scale) {
   static std::map<std::string, LoadedModel> loaded;
   auto found = loaded.find(name);
   if (found != loaded.end()) return found->second;
   LoadedModel& model = loaded[name];
-  RecordingSink sink;
-  if (ReadStlFile(ModelPath(name), model.image, sink) <= 0) {
-    ADD_FAILURE() << name << " not read: " << (sink.messages.empty() ? "" : sink.messages[0]);
+  std::ifstream file(ModelPath(name), std::ios::binary);
+  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  if (bytes.size() < stl::kMinimumFileBytes) {
+    ADD_FAILURE() << name << " could not be read";
     return model;
   }
+  model.image.bytes = std::make_unique<std::byte[]>(bytes.size());
+  std::memcpy(model.image.bytes.get(), bytes.data(), bytes.size());
+  model.image.size = bytes.size();
+  EXPECT_EQ(model.image.size, stl::kFirstFacetOffset + stl::kFacetBytes * TriangleCount(model.image)) << name;
   if (scale != 1.0f)
     for (std::uint32_t i = 0; i < TriangleCount(model.image); ++i)
       for (int k = 0; k < 3; ++k) {
