@@ -19,7 +19,9 @@ struct PageBitmap {
 };
 
 // Every pixel at index 1, colour table black, white. Sizes below 1 give an
-// empty bitmap with no storage.
+// empty bitmap with no storage. A page larger than memory allows raises
+// std::bad_alloc from the allocator, as the platform's bitmap would raise its
+// own exception; it is never handed back half made.
 std::unique_ptr<PageBitmap> CreatePageBitmap(std::int32_t width, std::int32_t height);
 
 // `printColor` as the user's colour value: red in the lowest byte, then green,

@@ -36,7 +36,10 @@ std::unique_ptr<PageBitmap> CreateSliceBitmap(std::int32_t PageWidthPx, std::int
 
 // The rest: segment bounds, then every scan row from SegMin.y while below
 // SegMax.y. A row with an odd crossing count shows the warning and stays
-// white. Requires two or more segments and both resolutions >= 1.
+// white. Requires two or more segments and both resolutions >= 1 (with a
+// resolution below 1 only the bounds are set). Row and column positions too
+// large for 32 bits clip outside the page and NaN positions paint nothing;
+// a ScanY that one row pitch no longer changes ends the fill after that row.
 void FillSliceRows(PageBitmap& SliceBitmap, const std::vector<Segment>& Segments, const FillFrame& frame,
                    FillState& state, MessageSink& sink);
 

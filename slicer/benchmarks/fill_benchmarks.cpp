@@ -80,9 +80,11 @@ struct RealSlice {
   std::vector<Segment> segments;
   FillFrame frame;
   std::uint32_t facets = 0;
+  double height = 0;
 };
 
-// A slice of the robot support at half its height, as the print cycle cuts it.
+// The slice of the robot support with the most segments among 64 heights,
+// cut as the print cycle cuts it.
 const RealSlice* RobotSlice(bool subdivided) {
   static std::unique_ptr<RealSlice> slices[2];
   std::unique_ptr<RealSlice>& slice = slices[subdivided ? 1 : 0];
@@ -98,7 +100,15 @@ const RealSlice* RobotSlice(bool subdivided) {
   slice = std::make_unique<RealSlice>();
   slice->facets = TriangleCount(image);
   slice->frame = {600, 600, min.x, min.y};
-  IntersectSlicePlane(image, (static_cast<double>(min.z) + max.z) / 2, SliceDirection::FromTop, slice->segments, sink);
+  std::vector<Segment> segments;
+  for (int i = 1; i < 64; ++i) {
+    const double z = min.z + (static_cast<double>(max.z) - min.z) * i / 64;
+    IntersectSlicePlane(image, z, SliceDirection::FromTop, segments, sink);
+    if (segments.size() > slice->segments.size()) {
+      slice->segments = segments;
+      slice->height = z;
+    }
+  }
   return slice.get();
 }
 
@@ -122,6 +132,7 @@ void FillRealSlice(benchmark::State& state, bool subdivided, bool naiveWay) {
   state.counters["segments"] = static_cast<double>(slice->segments.size());
   state.counters["rows"] = std::ceil((fill.SegMax.y - fill.SegMin.y) / (25.4 / 600));
   state.counters["warnings"] = sink.shown;
+  state.counters["z"] = slice->height;
 }
 void BM_FillSliceRows_Robot750k(benchmark::State& state) { FillRealSlice(state, false, false); }
 void BM_FillSliceRows_Robot3M(benchmark::State& state) { FillRealSlice(state, true, false); }
