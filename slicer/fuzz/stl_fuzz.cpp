@@ -1,10 +1,11 @@
 // Fuzz target over the reader, the bounds and the plane cut.
 //
-// The input is a candidate STL file. It goes through the real reader (via a
-// temporary file), whose verdict must match the file rules checked here in
+// The input is a candidate STL file. It goes through the real reader (via an
+// in-memory file), whose verdict must match the file rules checked here in
 // memory; an accepted model is bounded and cut at heights taken from its own
 // vertices and bounds, from the top and from the bottom, by the full pass and
 // by the indexed cut, which must agree to the bit. Any disagreement aborts.
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -40,23 +41,29 @@ bool PassesFileRules(const std::uint8_t* data, std::size_t size) {
   return stl::kFirstFacetOffset + stl::kFacetBytes * static_cast<std::uint64_t>(count) == size;
 }
 
+// The input goes to the reader as a file held in memory, reopened by path:
+// no disk traffic per run.
+int ScratchDescriptor() {
+  static const int fd = memfd_create("lamelor-stl-fuzz", MFD_CLOEXEC);
+  Check(fd >= 0, "cannot create the in-memory scratch file");
+  return fd;
+}
+
 const std::string& ScratchFile() {
-  static const std::string path = [] {
-    char name[] = "/tmp/lamelor-stl-fuzz-XXXXXX";
-    const int fd = mkstemp(name);
-    Check(fd >= 0, "cannot create the scratch file");
-    close(fd);
-    std::atexit([] { std::remove(ScratchFile().c_str()); });
-    return std::string(name);
-  }();
+  static const std::string path = "/proc/self/fd/" + std::to_string(ScratchDescriptor());
   return path;
 }
 
 bool WriteScratchFile(const std::uint8_t* data, std::size_t size) {
-  std::FILE* f = std::fopen(ScratchFile().c_str(), "wb");
-  if (f == nullptr) return false;
-  const bool ok = std::fwrite(data, 1, size, f) == size;
-  return std::fclose(f) == 0 && ok;
+  const int fd = ScratchDescriptor();
+  if (ftruncate(fd, 0) != 0) return false;
+  std::size_t done = 0;
+  while (done < size) {
+    const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
 }
 
 std::vector<double> HeightsFor(const StlImage& image, const Float3& lo, const Float3& hi) {

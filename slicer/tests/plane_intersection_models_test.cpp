@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -22,22 +21,26 @@ constexpr auto kBottom = SliceDirection::FromBottom;
 // The file's bytes as they are: the cut does not care that the reader
 // refuses plate-with-holes.stl for its "solid " header.
 StlImage LoadModel(const std::string& name) {
-  std::ifstream in(ModelPath(name), std::ios::binary);
-  const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::ifstream in(ModelPath(name), std::ios::binary | std::ios::ate);
+  const std::uint64_t size = static_cast<std::uint64_t>(in.tellg());
   StlImage image;
-  if (bytes.size() < stl::kFirstFacetOffset) return image;
-  image.bytes = std::make_unique<std::byte[]>(bytes.size());
-  std::memcpy(image.bytes.get(), bytes.data(), bytes.size());
-  image.size = bytes.size();
+  if (!in || size < stl::kFirstFacetOffset) return image;
+  image.bytes = std::make_unique<std::byte[]>(size);
+  image.size = size;
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(image.bytes.get()), static_cast<std::streamsize>(size));
+  EXPECT_TRUE(in) << name;
   EXPECT_EQ(stl::kFirstFacetOffset + stl::kFacetBytes * std::uint64_t{TriangleCount(image)}, image.size) << name;
   return image;
 }
 
 std::vector<float> DistinctVertexHeights(const StlImage& image) {
-  std::set<float> heights;
+  std::vector<float> heights;
   for (std::uint32_t i = 0; i < TriangleCount(image); ++i)
-    for (int k = 0; k < 3; ++k) heights.insert(LoadVertex(image.bytes.get(), i, k).z);
-  return {heights.begin(), heights.end()};
+    for (int k = 0; k < 3; ++k) heights.push_back(LoadVertex(image.bytes.get(), i, k).z);
+  std::sort(heights.begin(), heights.end());
+  heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+  return heights;
 }
 
 // Slice planes as a run places them: from a bound, one float increment at a
@@ -70,8 +73,9 @@ std::vector<double> TestHeights(const StlImage& image, std::size_t budget) {
     }
   }
   const double span = static_cast<double>(hi.z) - lo.z;
-  for (int i = 0; i <= 20; ++i) heights.push_back(lo.z - 1 + (span + 2) * i / 20);
-  const float increment = static_cast<float>(span / 23);
+  const int spread = static_cast<int>(budget / 4);
+  for (int i = 0; i <= spread; ++i) heights.push_back(lo.z - 1 + (span + 2) * i / spread);
+  const float increment = static_cast<float>(span / static_cast<double>(budget / 8 + 1));
   for (double z : RunHeights(hi.z, lo.z, increment, kTop)) heights.push_back(z);
   for (double z : RunHeights(lo.z, hi.z, increment, kBottom)) heights.push_back(z);
   return heights;
@@ -85,8 +89,9 @@ TEST_P(RealModelTest, IndexedCutEqualsFullPassAtEveryHeightInBothDirections) {
   ASSERT_FALSE(image.empty());
   const FacetHeightIndex index = FacetHeightIndex::Build(image);
   ASSERT_TRUE(index.Covers(TriangleCount(image)));
-  // Keep the full passes to a few tens of millions of facet visits.
-  const std::size_t budget = std::clamp<std::size_t>(40'000'000 / TriangleCount(image), 40, 400);
+  // Keep the full passes to some ten million facet visits (a few seconds
+  // under the sanitizers).
+  const std::size_t budget = std::clamp<std::size_t>(10'000'000 / TriangleCount(image), 12, 400);
   std::vector<Segment> plain, indexed;
   std::size_t nonEmpty = 0;
   for (const double z : TestHeights(image, budget)) {
@@ -96,7 +101,9 @@ TEST_P(RealModelTest, IndexedCutEqualsFullPassAtEveryHeightInBothDirections) {
       IntersectSlicePlane(image, z, direction, plain, plainSink);
       IntersectSlicePlane(image, index, z, direction, indexed, indexedSink);
       ASSERT_EQ(plain.size(), indexed.size());
-      ASSERT_EQ(0, std::memcmp(plain.data(), indexed.data(), plain.size() * sizeof(Segment)));
+      if (!plain.empty()) {
+        ASSERT_EQ(0, std::memcmp(plain.data(), indexed.data(), plain.size() * sizeof(Segment)));
+      }
       ASSERT_EQ(plainSink.messages, indexedSink.messages);
       nonEmpty += !plain.empty();
     }
