@@ -9,7 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-wine fontconfig
-  cups cups-client cups-bsd cups-filters poppler-utils
+  cups cups-client cups-bsd cups-filters poppler-utils zlib1g-dev
   xvfb xauth xdotool
 )
 

@@ -69,6 +69,7 @@ if [ $# -eq 0 ]; then
 fi
 folder=${DEVICE_URI#lamelor:}
 out="$folder/job-$1"
+umask 022
 printf '%s' "$3" >"$out.title.tmp" || exit 1
 if [ $# -ge 6 ]; then cat "$6"; else cat; fi >"$out.pdf.tmp" || exit 1
 mv "$out.title.tmp" "$out.title" && mv "$out.pdf.tmp" "$out.pdf"

@@ -18,8 +18,8 @@ bool IsBlackOnWhite(const PageBitmap& bitmap);
 
 // Draws the bitmap unscaled with its top-left corner at (x, y) device pixels.
 // Black pages go out as one 1-bit image. Other colours as lossless 32-bit
-// strips of kColourStripRows rows, each cut to the columns that hold print
-// colour and left out when it holds none: Qt would otherwise turn the whole
-// page into a lossy JPEG, or into a 140 MB 32-bit image when asked for
-// lossless output.
+// strips of kColourStripRows rows, each cut into the column ranges that hold
+// print colour (white paper between them is left out): Qt would otherwise
+// turn the whole page into a lossy JPEG, or into a 140 MB 32-bit image when
+// asked for lossless output.
 void DrawPageBitmap(QPainter& painter, const PageBitmap& bitmap, std::int32_t x, std::int32_t y);

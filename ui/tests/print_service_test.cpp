@@ -24,16 +24,16 @@ const char* const kQueue = "LamelorPDF";
 const char* const kNoPrinterChild = "--print-without-printer";
 
 // A pattern no shifted, mirrored or inverted copy matches: uneven diagonal
-// stripes, three white rows on top, a white band of columns, ink in the last
-// column (the row's padding bits follow it), and more rows than one colour
-// strip holds.
+// stripes, three white rows on top, a white band of 320 columns (wide enough
+// for a coloured page to leave it out), ink in the last column (the row's
+// padding bits follow it), and more rows than one colour strip holds.
 std::unique_ptr<PageBitmap> PatternBitmap(std::uint32_t printColor) {
-  constexpr std::int32_t kWidth = 301, kHeight = 157;
+  constexpr std::int32_t kWidth = 701, kHeight = 157;
   auto bitmap = CreatePageBitmap(kWidth, kHeight);
   SetPrintColor(*bitmap, printColor);
   for (std::int32_t r = 3; r < kHeight; ++r) {
     for (std::int32_t c = 0; c < kWidth; ++c) {
-      const bool whiteBand = c >= 100 && c < 140;
+      const bool whiteBand = c >= 100 && c < 420;
       if (!whiteBand && (c * 7 + r * 13) % 17 < 5) PaintSpan(*bitmap, r, c, c + 1);
     }
     if (r % 5 == 0) PaintSpan(*bitmap, r, kWidth - 1, kWidth);
@@ -156,7 +156,7 @@ void PrintServiceTest::wrapSharesBitsAndColours() {
   QCOMPARE(image.format(), QImage::Format_Mono);
   QCOMPARE(image.constBits(), bitmap->bits.get());  // no copy
   QCOMPARE(image.bytesPerLine(), qsizetype(bitmap->bytesPerLine));
-  QCOMPARE(image.size(), QSize(301, 157));
+  QCOMPARE(image.size(), QSize(701, 157));
   QCOMPARE(image.color(0), qRgb(255, 0, 0));
   QCOMPARE(image.color(1), qRgb(255, 255, 255));
 }
@@ -221,6 +221,11 @@ void PrintServiceTest::pdfFilePrinterWritesOneFilePerTitle() {
   QCOMPARE(page.title, QString("Slice 7"));
   const QString difference = CompareWithBitmap(page, *bitmap, QPoint(x, y));
   QVERIFY2(difference.isEmpty(), qPrintable(difference));
+  // The comparison itself sees a one-pixel shift and a single changed bit.
+  QVERIFY(!CompareWithBitmap(page, *bitmap, QPoint(x + 1, y)).isEmpty());
+  PaintSpan(*bitmap, 1, 50, 51);
+  QCOMPARE(CompareWithBitmap(page, *bitmap, QPoint(x, y)), QString("bitmap pixel 50,1 printed as #ffffff, expected #%1")
+                                                               .arg(bitmap->colorTable[0], 6, 16, QChar('0')));
 
   QVERIFY2(ReadPdfPage(QDir(inner).filePath("Slice 8 (empty).pdf"), 600, page, readError), qPrintable(readError));
   QCOMPARE(page.pageCount, 1);
@@ -308,7 +313,9 @@ void PrintServiceTest::cupsPrintsExactBitsAtOffset() {
   QVERIFY2(!list.contains("jpeg"), qPrintable(list));  // never lossy
   for (const QString& line : list.split('\n').mid(2, page.images.size()))
     QCOMPARE(line.simplified().split(' ').at(7).toInt(), bitsPerSample);
-  if (bitsPerSample == 1) QCOMPARE(page.images.size(), std::size_t(1));
+  // Black: the whole bitmap as one image. Colour: two strips (128 + 29
+  // rows), each in two pieces on either side of the white band.
+  QCOMPARE(page.images.size(), std::size_t(bitsPerSample == 1 ? 1 : 4));
 }
 
 void PrintServiceTest::cupsBlankPageHasNoImage() {
