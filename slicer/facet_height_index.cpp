@@ -9,9 +9,10 @@
 
 namespace {
 
-// About this many facets per level-0 bucket: finer buckets cut the wasted
-// visits further but cost a bucket start each.
-constexpr std::uint32_t kFacetsPerBucket = 2;
+// About this many facets per level-0 bucket. Facets settle at the level that
+// fits their own height, so finer level-0 buckets only help facets flatter
+// than a bucket, at the cost of a bucket start each.
+constexpr std::uint32_t kFacetsPerBucket = 4;
 constexpr std::uint32_t kMaxLevel0Buckets = 1u << 24;
 // Every facet is listed at most twice and bucket positions are 32-bit.
 constexpr std::uint32_t kMaxIndexedFacets = std::numeric_limits<std::uint32_t>::max() / 2;

@@ -32,10 +32,12 @@ void RecordCrossing(FacetCut& cut, const Float3& p, const Float3& q, double Slic
   const Float3& b = p.z < q.z ? q : p;
   const float dz = static_cast<float>(static_cast<double>(b.z) - static_cast<double>(a.z));
   const float t = static_cast<float>((SliceZ - static_cast<double>(a.z)) / static_cast<double>(dz));
-  const float x = static_cast<float>((static_cast<double>(b.x) - static_cast<double>(a.x)) * static_cast<double>(t) +
-                                     static_cast<double>(a.x));
-  const float y = static_cast<float>((static_cast<double>(b.y) - static_cast<double>(a.y)) * static_cast<double>(t) +
-                                     static_cast<double>(a.y));
+  const float x =
+      static_cast<float>((static_cast<double>(b.x) - static_cast<double>(a.x)) * static_cast<double>(t) +
+                         static_cast<double>(a.x));
+  const float y =
+      static_cast<float>((static_cast<double>(b.y) - static_cast<double>(a.y)) * static_cast<double>(t) +
+                         static_cast<double>(a.y));
   RecordPoint(cut, x, y);
 }
 

@@ -30,7 +30,8 @@ const StlImage* RobotModel() {
   static const StlImage* model = [] {
     auto* image = new StlImage;
     QuietSink sink;
-    if (ReadStlFile(std::string(LAMELOR_MODELS_DIR) + "/robot-support-750k.stl", *image, sink) <= 0) image->Release();
+    if (ReadStlFile(std::string(LAMELOR_MODELS_DIR) + "/robot-support-750k.stl", *image, sink) <= 0)
+      image->Release();
     return image;
   }();
   return model->empty() ? nullptr : model;
@@ -76,7 +77,8 @@ std::vector<double> SliceHeights(const StlImage& image) {
   ComputeModelBounds(image, lo, hi);
   std::vector<double> heights;
   constexpr int kPlanes = 97;
-  for (int i = 0; i < kPlanes; ++i) heights.push_back(lo.z + (static_cast<double>(hi.z) - lo.z) * (i + 0.5) / kPlanes);
+  for (int i = 0; i < kPlanes; ++i)
+    heights.push_back(lo.z + (static_cast<double>(hi.z) - lo.z) * (i + 0.5) / kPlanes);
   return heights;
 }
 
@@ -104,7 +106,8 @@ void BM_CutIndexed(benchmark::State& state) {
   std::vector<Segment> segments;
   std::size_t i = 0, total = 0;
   for (auto _ : state) {
-    IntersectSlicePlane(*image, index, heights[i++ % heights.size()], SliceDirection::FromTop, segments, sink);
+    IntersectSlicePlane(*image, index, heights[i++ % heights.size()], SliceDirection::FromTop, segments,
+                        sink);
     total += segments.size();
   }
   std::size_t visited = 0;

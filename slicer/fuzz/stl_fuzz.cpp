@@ -101,7 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int64_t result = ReadStlFile(ScratchFile(), image, sink);
   const bool accepted = result > 0;
   Check(accepted == PassesFileRules(data, size), "reader verdict differs from the file rules");
-  Check(accepted ? sink.messages.empty() : sink.messages.size() == 1, "reader showed the wrong number of messages");
+  Check(accepted ? sink.messages.empty() : sink.messages.size() == 1,
+        "reader showed the wrong number of messages");
   if (!accepted) return 0;
   Check(static_cast<std::uint64_t>(result) == size && image.size == size &&
             std::memcmp(image.bytes.get(), data, size) == 0,

@@ -1,12 +1,11 @@
 // The cut's one fatal path, for real: a child process whose address space is
 // capped runs out while the segment list grows.
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "model/tests/stl_builder.h"
 #include "slicer/plane_intersection.h"
@@ -52,7 +51,8 @@ void CutUnderMemoryCap(const StlImage& image) {
 }
 
 TEST(IntersectSlicePlaneDeathTest, SegmentListThatCannotGrowEndsTheProcessWithCode7) {
-  if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: an address-space cap cannot work";
+  if (kAddressSanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves its shadow memory: an address-space cap cannot work";
   // Every facet crosses z = 0.5, so each adds one segment.
   std::vector<TestFacet> facets(200'000);
   for (std::size_t i = 0; i < facets.size(); ++i) {

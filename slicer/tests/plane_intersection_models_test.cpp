@@ -1,12 +1,12 @@
 // The plane cut on real models: the indexed cut agrees with the full pass to
 // the bit, and cuts of closed meshes are closed outlines.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
 #include <set>
-
-#include <gtest/gtest.h>
 
 #include "model/model_bounds.h"
 #include "model/tests/model_files.h"
@@ -30,7 +30,8 @@ StlImage LoadModel(const std::string& name) {
   in.seekg(0);
   in.read(reinterpret_cast<char*>(image.bytes.get()), static_cast<std::streamsize>(size));
   EXPECT_TRUE(in) << name;
-  EXPECT_EQ(stl::kFirstFacetOffset + stl::kFacetBytes * std::uint64_t{TriangleCount(image)}, image.size) << name;
+  EXPECT_EQ(stl::kFirstFacetOffset + stl::kFacetBytes * std::uint64_t{TriangleCount(image)}, image.size)
+      << name;
   return image;
 }
 
@@ -50,8 +51,8 @@ std::vector<double> RunHeights(float from, float to, float increment, SliceDirec
   double h = from;
   while (direction == kTop ? h > to : h < to) {
     heights.push_back(h);
-    const long double next = direction == kTop ? static_cast<long double>(h) - increment
-                                               : static_cast<long double>(h) + increment;
+    const long double next =
+        direction == kTop ? static_cast<long double>(h) - increment : static_cast<long double>(h) + increment;
     h = static_cast<double>(next);
   }
   return heights;
@@ -96,7 +97,8 @@ TEST_P(RealModelTest, IndexedCutEqualsFullPassAtEveryHeightInBothDirections) {
   std::size_t nonEmpty = 0;
   for (const double z : TestHeights(image, budget)) {
     for (const SliceDirection direction : {kTop, kBottom}) {
-      SCOPED_TRACE(testing::Message() << "z " << z << (direction == kTop ? " from the top" : " from the bottom"));
+      SCOPED_TRACE(testing::Message()
+                   << "z " << z << (direction == kTop ? " from the top" : " from the bottom"));
       RecordingSink plainSink, indexedSink;
       IntersectSlicePlane(image, z, direction, plain, plainSink);
       IntersectSlicePlane(image, index, z, direction, indexed, indexedSink);
@@ -112,9 +114,10 @@ TEST_P(RealModelTest, IndexedCutEqualsFullPassAtEveryHeightInBothDirections) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, RealModelTest,
-                         testing::Values("xyz-cube-20mm.stl", "plate-with-holes.stl", "feature-levels-open.stl",
-                                         "two-cubes-shared-edge.stl", "teapot-open.stl", "stepped-part.stl",
-                                         "cylinder.stl", "torus.stl", "bunny-70k.stl", "robot-support-750k.stl"));
+                         testing::Values("xyz-cube-20mm.stl", "plate-with-holes.stl",
+                                         "feature-levels-open.stl", "two-cubes-shared-edge.stl",
+                                         "teapot-open.stl", "stepped-part.stl", "cylinder.stl", "torus.stl",
+                                         "bunny-70k.stl", "robot-support-750k.stl"));
 
 // Crossings of the scan line at y: a segment counts when its lower end lies
 // on or below the line and its upper end strictly above it, so a vertex
@@ -154,8 +157,8 @@ TEST_P(ClosedModelTest, EveryScanLineCrossesTheOutlineAnEvenNumberOfTimes) {
       for (int i = 0; i < 300; ++i) ys.push_back(minY + (static_cast<double>(maxY) - minY) * (i + 0.5) / 300);
       for (const double y : ys) {
         const std::size_t n = CrossingsAt(segments, y);
-        ASSERT_EQ(0u, n % 2) << "z " << z << (direction == kTop ? " from the top" : " from the bottom") << ", y "
-                             << y << ": " << n << " crossings";
+        ASSERT_EQ(0u, n % 2) << "z " << z << (direction == kTop ? " from the top" : " from the bottom")
+                             << ", y " << y << ": " << n << " crossings";
         ++linesChecked;
       }
     }
@@ -164,7 +167,8 @@ TEST_P(ClosedModelTest, EveryScanLineCrossesTheOutlineAnEvenNumberOfTimes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, ClosedModelTest,
-                         testing::Values("cylinder.stl", "torus.stl", "stepped-part.stl", "xyz-cube-20mm.stl"));
+                         testing::Values("cylinder.stl", "torus.stl", "stepped-part.stl",
+                                         "xyz-cube-20mm.stl"));
 
 TEST(RealModelCutTest, FirstSliceFromTheTopOfTheCylinderIsItsTopOutline) {
   REQUIRE_MODEL_FILE("cylinder.stl");

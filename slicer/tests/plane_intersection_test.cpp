@@ -2,12 +2,12 @@
 // same-y drops, the float rounding of the crossing and the consistency warning.
 #include "slicer/plane_intersection.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <optional>
-
-#include <gtest/gtest.h>
 
 #include "model/tests/recording_sink.h"
 #include "model/tests/stl_builder.h"
@@ -25,7 +25,8 @@ struct CutResult {
   std::vector<std::string> messages;
 };
 
-CutResult Cut(const std::vector<TestFacet>& facets, double z, SliceDirection direction, char separator = '.') {
+CutResult Cut(const std::vector<TestFacet>& facets, double z, SliceDirection direction,
+              char separator = '.') {
   const StlImage image = BuildStlImage(facets);
   CutResult plain;
   RecordingSink plainSink(separator);
@@ -40,7 +41,8 @@ CutResult Cut(const std::vector<TestFacet>& facets, double z, SliceDirection dir
 
   EXPECT_EQ(plain.segments.size(), indexed.segments.size());
   if (plain.segments.size() == indexed.segments.size() && !plain.segments.empty()) {
-    EXPECT_EQ(0, std::memcmp(plain.segments.data(), indexed.segments.data(), plain.segments.size() * sizeof(Segment)))
+    EXPECT_EQ(0, std::memcmp(plain.segments.data(), indexed.segments.data(),
+                             plain.segments.size() * sizeof(Segment)))
         << "indexed cut differs from the full pass";
   }
   EXPECT_EQ(plain.messages, indexedSink.messages);
@@ -68,6 +70,7 @@ struct FacetCase {
 
 // Crossings are at the edges' midpoints (each edge spans z 0 to 2), so every
 // expected point is exact: t = 0.5.
+// clang-format off
 const FacetCase kFacetCases[] = {
     {"all above", {{{0, 0, 2}, {1, 0, 3}, {0, 1, 2}}}, std::nullopt, std::nullopt},
     {"all below", {{{0, 0, 0}, {1, 0, -1}, {0, 1, 0.5f}}}, std::nullopt, std::nullopt},
@@ -97,6 +100,7 @@ const FacetCase kFacetCases[] = {
     {"in-plane edge with the same y, third above", {{{0, 1, 1}, {3, 1, 1}, {0, 0, 2}}}, std::nullopt, std::nullopt},
     {"facet in the plane", {{{0, 0, 1}, {1, 0, 1}, {0, 1, 1}}}, std::nullopt, std::nullopt},
 };
+// clang-format on
 
 TEST(IntersectSlicePlaneTest, EachRowOfTheDecisionTableInBothDirections) {
   for (const FacetCase& c : kFacetCases) {
@@ -158,7 +162,8 @@ TEST(IntersectSlicePlaneTest, FlatTopAndBottomGiveTheOutlineOfTheFaceInTheirDire
       {-0.5, kBottom, {}},
   };
   for (const Row& row : rows) {
-    SCOPED_TRACE(testing::Message() << "z " << row.z << (row.direction == kTop ? " from the top" : " from the bottom"));
+    SCOPED_TRACE(testing::Message() << "z " << row.z
+                                    << (row.direction == kTop ? " from the top" : " from the bottom"));
     const CutResult result = Cut(box, row.z, row.direction);
     ExpectSegments(row.expected, result.segments);
     EXPECT_TRUE(result.messages.empty());
@@ -170,13 +175,13 @@ TEST(IntersectSlicePlaneTest, MidHeightCutsEverySideFacetInFacetOrder) {
   // (midpoints), including the walls along scan rows: two crossings keep
   // their segment even with the same y.
   const CutResult result = Cut(BoxFacets({0, 0, 0}, {2, 3, 4}), 2.0, kTop);
-  ExpectSegments({{1, 0, 2, 0},     // facet 4: corners 0,1,5: edges (0,5) and (5,1)
-                  {1, 0, 0, 0},     // facet 5: corners 0,5,4: edges (0,5) and (0,4)
-                  {2, 1.5f, 2, 3},  // facet 6: corners 1,2,6
-                  {2, 1.5f, 2, 0},  // facet 7: corners 1,6,5
-                  {1, 3, 0, 3},     // facet 8: corners 2,3,7
-                  {1, 3, 2, 3},     // facet 9: corners 2,7,6
-                  {0, 1.5f, 0, 0},  // facet 10: corners 3,0,4
+  ExpectSegments({{1, 0, 2, 0},      // facet 4: corners 0,1,5: edges (0,5) and (5,1)
+                  {1, 0, 0, 0},      // facet 5: corners 0,5,4: edges (0,5) and (0,4)
+                  {2, 1.5f, 2, 3},   // facet 6: corners 1,2,6
+                  {2, 1.5f, 2, 0},   // facet 7: corners 1,6,5
+                  {1, 3, 0, 3},      // facet 8: corners 2,3,7
+                  {1, 3, 2, 3},      // facet 9: corners 2,7,6
+                  {0, 1.5f, 0, 0},   // facet 10: corners 3,0,4
                   {0, 1.5f, 0, 3}},  // facet 11: corners 3,4,7
                  result.segments);
 }
@@ -218,7 +223,8 @@ TEST(IntersectSlicePlaneTest, NonFiniteHeightsNeverYieldMoreThanOneSegmentPerFac
   // Every mix of heights below, on, above the plane, infinite and NaN, at a
   // finite plane and at the infinite ones.
   const float heights[] = {0, 1, 2, kInf, -kInf, kNaN};
-  const double planes[] = {1.0, std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+  const double planes[] = {1.0, std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
   std::vector<TestFacet> facets;
   for (float a : heights)
     for (float b : heights)
