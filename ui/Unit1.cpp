@@ -127,10 +127,15 @@ bool IsControlFocusChange(const QEvent* event) {
 
 }  // namespace
 
+// Key filter wiring, below.
+static bool FilterCommittedText(TForm1& form, QObject* watched, QEvent* event);
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
       return FilterKeyPress(watched, event);
+    case QEvent::InputMethod:
+      return FilterCommittedText(*this, watched, event);
     case QEvent::FocusIn:
       if (watched == EditIncremento && IsControlFocusChange(event)) EditIncrementoEnter(EditIncremento);
       break;
@@ -153,19 +158,62 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+// ---- Key filter wiring (typed characters as the VCL's single-byte KeyPress) ----
+
+namespace {
+
+bool IsSignedNumberField(const TForm1& f, const QObject* watched) {
+  return watched == f.EditIncremento || watched == f.EditEscalaX || watched == f.EditEscalaY ||
+         watched == f.EditEscalaZ || watched == f.EditRotacionaX || watched == f.EditRotacionaY ||
+         watched == f.EditRotacionaZ;
+}
+
+// The code of a typed character in the single-byte code page: Latin-1 as
+// is; anything beyond it stands for some code of 128 or above.
+char SingleByteCode(char16_t c) { return static_cast<char>(static_cast<unsigned char>(c <= 0xFF ? c : 0xBF)); }
+
+void RunKeyFilter(TForm1& f, QObject* watched, char& typed) {
+  if (IsSignedNumberField(f, watched))
+    f.FiltroTeclas(watched, typed);
+  else
+    f.FiltroTeclasPositivas(watched, typed);
+}
+
+}  // namespace
+
+// Text an input method commits (a dead key and a letter composed into "é")
+// is typed too: each character passes the field's filter, and only the
+// accepted ones reach the field.
+static bool FilterCommittedText(TForm1& form, QObject* watched, QEvent* event) {
+  auto* im = static_cast<QInputMethodEvent*>(event);
+  const QString committed = im->commitString();
+  QString accepted;
+  for (const QChar c : committed) {
+    char typed = SingleByteCode(c.unicode());
+    RunKeyFilter(form, watched, typed);
+    if (typed != 0) accepted += c;
+  }
+  if (accepted == committed) return false;
+  QInputMethodEvent filtered(im->preeditString(), im->attributes());
+  filtered.setCommitString(accepted, im->replacementStart(), im->replacementLength());
+  QCoreApplication::sendEvent(watched, &filtered);
+  return true;
+}
+
 // Hands the typed character, as one single-byte character, to the field's
 // key filter; a character set to 0 is discarded. Keys that type nothing
-// (arrows, Delete, Home) never reach a filter, as on the VCL.
+// (arrows, Home, End) never reach a filter, as on the VCL; nor do Tab, which
+// moves the focus, and Delete, which edits the field, whatever text the
+// platform attaches to them ("\t", and "\x7f" on X11). Shortcuts that the VCL
+// handles as keys rather than characters (Shift+Insert paste, Shift+Delete
+// cut) therefore still work, while Ctrl+C, V, X and Z type control codes
+// 3, 22, 24 and 26, which the filters discard.
 bool TForm1::FilterKeyPress(QObject* watched, QEvent* event) {
   const auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Delete) return false;
   int code = -1;
   const QString text = key->text();
-  if (!text.isEmpty()) {
-    const char16_t c = text.at(0).unicode();
-    // Outside Latin-1 it is no character of the single-byte code page: it
-    // stands for some code of 128 or above.
-    code = c <= 0xFF ? static_cast<int>(c) : 0xBF;
-  }
+  if (!text.isEmpty()) code = static_cast<unsigned char>(SingleByteCode(text.at(0).unicode()));
   // Ctrl+letter types the control character (Ctrl+V is 22), whatever text
   // the platform attached.
   if ((key->modifiers() & Qt::ControlModifier) && key->key() >= Qt::Key_A && key->key() <= Qt::Key_Z)
@@ -173,11 +221,6 @@ bool TForm1::FilterKeyPress(QObject* watched, QEvent* event) {
   if (code < 0) return false;
 
   char typed = static_cast<char>(static_cast<unsigned char>(code));
-  if (watched == EditIncremento || watched == EditEscalaX || watched == EditEscalaY ||
-      watched == EditEscalaZ || watched == EditRotacionaX || watched == EditRotacionaY ||
-      watched == EditRotacionaZ)
-    FiltroTeclas(watched, typed);
-  else
-    FiltroTeclasPositivas(watched, typed);
+  RunKeyFilter(*this, watched, typed);
   return typed == 0;
 }

@@ -5,3 +5,5 @@ int RunWindowTests(int argc, char** argv);
 int RunPreviewTests(int argc, char** argv);
 int RunLayoutTests(int argc, char** argv);
 int RunOutsideWorldTests(int argc, char** argv);
+int RunTransformFilterTests(int argc, char** argv);
+int RunLanguageTests(int argc, char** argv);

@@ -16,5 +16,7 @@ int main(int argc, char** argv) {
   failures += RunPreviewTests(argc, argv);
   failures += RunLayoutTests(argc, argv);
   failures += RunOutsideWorldTests(argc, argv);
+  failures += RunTransformFilterTests(argc, argv);
+  failures += RunLanguageTests(argc, argv);
   return failures == 0 ? 0 : 1;
 }

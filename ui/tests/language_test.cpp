@@ -1,0 +1,225 @@
+// What differs between the two language builds, seen through the window and
+// the real Qt seam: texts (accents included), the two hint details and the
+// layout values. The same file runs in both test programs.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include "ui/tests/window_fixture.h"
+#include "ui/tests/window_tests.h"
+// After Unit1.h (through the fixture): they name the model type.
+#include "model/texts.h"
+#include "ui/qt_outside_world.h"
+
+#if defined(LAMELOR_LANG_pt)
+constexpr bool kPortuguese = true;
+#else
+constexpr bool kPortuguese = false;
+#endif
+
+namespace {
+
+// This build's text of a pair.
+QString Pick(const char* english, const char* portuguese) { return Utf8(kPortuguese ? portuguese : english); }
+
+// Two boxes 10 x 10 apart in height, z 0..1.5 and 3.5..4.5: with increment 1
+// from the top the slices lie at 4.5, 3.5, 2.5, 1.5 and 0.5, and slice 3
+// (2.5) falls in the gap between them.
+std::vector<TestFacet> TwoBoxes() {
+  std::vector<TestFacet> facets = BoxFacets({0, 0, 0}, {10, 10, 1.5f});
+  const std::vector<TestFacet> upper = BoxFacets({0, 0, 3.5f}, {10, 10, 4.5f});
+  facets.insert(facets.end(), upper.begin(), upper.end());
+  return facets;
+}
+
+}  // namespace
+
+class LanguageTest : public QObject {
+  Q_OBJECT
+
+  QTemporaryDir dir_;
+
+  void Load(WindowFixture& fx, const std::vector<TestFacet>& facets) {
+    fx.world.openAnswers.push_back(WriteFile(dir_, "model.stl", BuildStlBytes(facets)));
+    fx.form->ButtonProcurar->click();
+    QVERIFY(ModelLoaded);
+    fx.world.boxes.clear();
+  }
+
+ private slots:
+  void init() { QLocale::setDefault(QLocale::c()); }
+
+  // The real seam titles its error box with this build's caption.
+  void errorBoxCaption() {
+    QtOutsideWorld world;
+    QString title, text;
+    int icon = -1;
+    QTimer closer;
+    closer.setInterval(10);
+    connect(&closer, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (!box) return;
+      title = box->windowTitle();
+      text = box->text();
+      icon = box->icon();
+      box->accept();
+    });
+    closer.start();
+    world.ShowError(Texts().fileMustBeBinary);
+    closer.stop();
+    QCOMPARE(title, Pick("Error", "Erro"));
+    QCOMPARE(icon, static_cast<int>(QMessageBox::Critical));
+    QCOMPARE(text, Pick("The file must be binary", "O arquivo deve ser binário"));
+  }
+
+  // One page runs from First to Last; "END" comes with the last slice still
+  // in Label3, and the job carries the page title.
+  void runTexts_data() {
+    QTest::addColumn<QString>("slice");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("hasBitmap");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("slice with an outline") << "5" << Pick("Slice 5", "Fatia 5") << true
+                                           << Pick("Printing Slice 5", "Imprimindo Fatia 5");
+    QTest::newRow("empty slice") << "3" << Pick("Slice 3 (empty)", "Fatia 3 (em branco)") << false
+                                 << Pick("Printing Slice 3\n(empty)", "Imprimindo Fatia 3\n(em branco)");
+  }
+  void runTexts() {
+    QFETCH(QString, slice);
+    QFETCH(QString, title);
+    QFETCH(bool, hasBitmap);
+    QFETCH(QString, status);
+    WindowFixture fx;
+    Load(fx, TwoBoxes());
+    TForm1& f = *fx.form;
+    f.EditPrimeiraFatia->setText(slice);
+    f.EditUltimaFatia->setText(slice);
+    QString statusAtEnd;
+    fx.world.whileShown = [&](const ShownBox&) { statusAtEnd = f.Label3->text(); };
+    f.ButtonImprimir->click();
+    QCOMPARE(fx.world.boxes, (std::vector<ShownBox>{{"message", kPortuguese ? "FIM" : "END"}}));
+    QCOMPARE(statusAtEnd, status);
+    QCOMPARE(fx.world.pages.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(fx.world.pages[0].title), title);
+    QCOMPARE(fx.world.pages[0].hasBitmap, hasBitmap);
+  }
+
+  // English rewrites the pause hint from the caption and has a Cancel hint;
+  // Portuguese never rewrites the pause hint and shows no Cancel hint.
+  void pauseAndCancelHints() {
+    WindowFixture fx;
+    Load(fx, BoxFacets({0, 0, 0}, {10, 10, 5}));
+    TForm1& f = *fx.form;
+    f.ButtonImprimir->click();
+    QVERIFY(f.ButtonPausar->isEnabled());
+    QCOMPARE(f.ButtonCancelar->toolTip(), Pick("Stop the printer process.", ""));
+
+    const QString startHint = Pick("Pause the print process.", "Pause o intervalo entre as impressões");
+    QCOMPARE(f.ButtonPausar->toolTip(), startHint);
+    f.ButtonPausar->click();
+    QCOMPARE(f.ButtonPausar->text(), Pick("Continue", "Continuar"));
+    QCOMPARE(f.ButtonPausar->toolTip(), kPortuguese ? startHint : QStringLiteral("Continue the print process."));
+    f.ButtonPausar->click();
+    QCOMPARE(f.ButtonPausar->text(), Pick("Pause", "Pausar"));
+    QCOMPARE(f.ButtonPausar->toolTip(), startHint);
+
+    f.ButtonPausar->click();  // paused, then cancelled
+    f.ButtonCancelar->click();
+    QCOMPARE(fx.world.boxes, (std::vector<ShownBox>{{"message", kPortuguese ? "FIM" : "END"}}));
+    QCOMPARE(f.ButtonPausar->text(), Pick("Pause", "Pausar"));
+    QCOMPARE(f.ButtonPausar->toolTip(), startHint);
+  }
+
+  // A text file is refused with the accented message, then the dialog reopens.
+  void textStlRefusedInThisLanguage() {
+    WindowFixture fx;
+    const std::string text = "solid cube\nendsolid cube\n";
+    std::vector<std::byte> bytes(300, std::byte{' '});
+    std::memcpy(bytes.data(), text.data(), text.size());
+    fx.world.openAnswers.push_back(WriteFile(dir_, "text.stl", bytes));
+    fx.form->ButtonProcurar->click();
+    QCOMPARE(fx.world.boxes,
+             (std::vector<ShownBox>{{"open", ""},
+                                    {"error", kPortuguese ? "O arquivo deve ser binário" : "The file must be binary"},
+                                    {"open", ""}}));
+  }
+
+  // Accented characters arrive as those characters (one code point each).
+  void accents_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("expected");
+    WindowFixture fx;
+    const TForm1& f = *fx.form;
+    QTest::newRow("próxima (ButtonIncFatia hint)")
+        << f.ButtonIncFatia->toolTip() << Pick("Increment next slice.", "Incrementa próxima fatia.");
+    QTest::newRow("próxima (EditProximaFatia hint)")
+        << f.EditProximaFatia->toolTip() << Pick("The next slice to be print.", "Próxima fatia que será impressa.");
+    QTest::newRow("impressões (ButtonPausar hint)")
+        << f.ButtonPausar->toolTip() << Pick("Pause the print process.", "Pause o intervalo entre as impressões");
+    QTest::newRow("é (EditDelay hint)") << f.EditDelay->toolTip().left(17)
+                                         << Pick("Here is the delay", "Aqui é o delay en");
+    QTest::newRow("memória (relocation failure)")
+        << Utf8(Texts().relocateMemory) << Pick("Error relocate the memory", "Erro ao realocar a memória");
+    QTest::newRow("Número, triângulos") << Utf8(Texts().trianglesNotMatched)
+                                         << Pick("Number of triangles not matched the file size",
+                                                 "Número de triângulos não bate com o tamanho do arquivo");
+    QTest::newRow("é (odd scan row)") << Utf8(Texts().scanlineOdd)
+                                      << Pick("Warning - Scanline-Fill is odd = ", "Warning - Scanline-Fill é Impar = ");
+    QTest::newRow("Nº (Label2)") << f.Label2->text()
+                                 << Pick("Increment     Nº of Slices ", "Incremento   Nº de Fatias ");
+  }
+  void accents() {
+    QFETCH(QString, shown);
+    QFETCH(QString, expected);
+    QCOMPARE(shown, expected);
+    // No replacement characters: every byte sequence decoded.
+    QVERIFY(!shown.contains(QChar::ReplacementCharacter));
+  }
+
+  // The layout values that differ between the builds (left, width).
+  void layoutValues_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("width");
+    struct Row {
+      const char* name;
+      int englishLeft, englishWidth, portugueseLeft, portugueseWidth;
+    };
+    const Row rows[] = {
+        {"Label2", 463, 121, 463, 126},
+        {"Label1", 638, 25, 638, 26},
+        {"LabelPrimeiraFatia", 472, 21, 463, 38},
+        {"LabelProximaFatia", 516, 23, 508, 38},
+        {"LabelUltimaFatia", 562, 20, 556, 29},
+        {"Label4", 599, 61, 599, 62},
+        {"RadioButton2", 592, 100, 592, 97},
+        {"ButtonIncFatia", 527, 18, 530, 18},
+        {"CheckBoxImprimir", 468, 101, 468, 142},
+    };
+    for (const Row& r : rows)
+      QTest::newRow(r.name) << r.name << (kPortuguese ? r.portugueseLeft : r.englishLeft)
+                            << (kPortuguese ? r.portugueseWidth : r.englishWidth);
+  }
+  void layoutValues() {
+    QFETCH(QString, name);
+    QFETCH(int, left);
+    QFETCH(int, width);
+    WindowFixture fx;
+    const QWidget* w = fx.form->findChild<QWidget*>(name);
+    QVERIFY(w);
+    QCOMPARE(w->x(), left);
+    QCOMPARE(w->width(), width);
+  }
+};
+
+int RunLanguageTests(int argc, char** argv) {
+  LanguageTest test;
+  return QTest::qExec(&test, argc, argv);
+}
+
+#include "language_test.moc"
