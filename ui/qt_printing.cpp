@@ -58,6 +58,11 @@ bool HasSystemPrinter(const QPrinter& printer) {
 }  // namespace
 
 CurrentPrinter::CurrentPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
+  // Queues but no default one: take the first rather than no printer at all.
+  if (printer_->printerName().isEmpty()) {
+    const QStringList names = QPrinterInfo::availablePrinterNames();
+    if (!names.isEmpty()) printer_->setPrinterName(names.first());
+  }
   // Qt silently falls back to PDF output without a printer; make that fallback
   // a usable one instead of a device whose begin() fails.
   if (HasSystemPrinter(*printer_)) {
@@ -122,6 +127,8 @@ void CurrentPrinter::RunSetupDialog(QWidget* parent) {
     printer_->setResolution(kPreferredDpi);
     pdfFolder_ = folder;
   } else {
+    // A file name left from PDF jobs would divert the printer's jobs into it.
+    if (!printer_->outputFileName().isEmpty()) printer_->setOutputFileName(QString());
     pdfFolder_.clear();
     ChooseResolution();
   }
