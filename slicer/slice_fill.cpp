@@ -89,8 +89,8 @@ void SortByLowerEnd(FillWorkArray<std::uint64_t>& keys, FillWorkArray<std::uint6
 // Paints the sorted pairs of one row. A span whose ends cannot be placed (a
 // NaN column) paints nothing; columns beyond the 32-bit range clip to it,
 // which is outside every page.
-void PaintPairs(PageBitmap& bitmap, std::int32_t r, const float* crossings, std::uint32_t count, double pitchX,
-                float modelMinX) {
+void PaintPairs(PageBitmap& bitmap, std::int32_t r, const float* crossings, std::uint32_t count,
+                double pitchX, float modelMinX) {
   for (std::uint32_t k = 0; k + 1 < count; k += 2) {
     const double a = crossings[k], b = crossings[k + 1];
     if (!((b - a) / pitchX > 0.5)) continue;  // half a column or less: nothing
@@ -182,7 +182,8 @@ void FillSliceRows(PageBitmap& SliceBitmap, const std::vector<Segment>& Segments
     const std::uint32_t count = static_cast<std::uint32_t>(crossings.Size());
 
     if (count % 2 != 0) {
-      sink.ShowError(Texts().scanlineOdd + std::to_string(count) + RealToText(ScanY, sink.DecimalSeparator()));
+      sink.ShowError(Texts().scanlineOdd + std::to_string(count) +
+                     RealToText(ScanY, sink.DecimalSeparator()));
     } else if (rowsPlaced && r >= 0 && r < SliceBitmap.height && count > 0) {
       if (sawNaN) {
         // The selection sort's result with a NaN depends on the input order,
@@ -194,7 +195,8 @@ void FillSliceRows(PageBitmap& SliceBitmap, const std::vector<Segment>& Segments
         // (+0 and -0 included) paint the same columns in either order.
         std::sort(crossings.begin(), crossings.end());
       }
-      PaintPairs(SliceBitmap, static_cast<std::int32_t>(r), crossings.begin(), count, pitchX, frame.ModelMinX);
+      PaintPairs(SliceBitmap, static_cast<std::int32_t>(r), crossings.begin(), count, pitchX,
+                 frame.ModelMinX);
     }
 
     const double nextY = ScanY + pitchY;

@@ -64,7 +64,9 @@ StlImage Subdivide(const StlImage& source) {
   std::memcpy(out.bytes.get(), source.bytes.get(), stl::kCountOffset);
   const std::uint32_t count = 4 * n;
   std::memcpy(out.bytes.get() + stl::kCountOffset, &count, 4);
-  const auto mid = [](Float3 a, Float3 b) { return Float3{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2}; };
+  const auto mid = [](Float3 a, Float3 b) {
+    return Float3{(a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2};
+  };
   for (std::uint32_t i = 0; i < n; ++i) {
     const Float3 a = LoadVertex(source.bytes.get(), i, 0), b = LoadVertex(source.bytes.get(), i, 1),
                  c = LoadVertex(source.bytes.get(), i, 2);
@@ -150,8 +152,9 @@ void BM_FillPolygon(benchmark::State& state) {
   std::vector<Segment> segments;
   for (std::uint32_t i = 0; i < sides; ++i) {
     const double a0 = 2 * M_PI * i / sides, a1 = 2 * M_PI * (i + 1) / sides;
-    segments.push_back({static_cast<float>(radius * (1 + std::cos(a0))), static_cast<float>(radius * (1 + std::sin(a0))),
-                        static_cast<float>(radius * (1 + std::cos(a1))), static_cast<float>(radius * (1 + std::sin(a1)))});
+    segments.push_back(
+        {static_cast<float>(radius * (1 + std::cos(a0))), static_cast<float>(radius * (1 + std::sin(a0))),
+         static_cast<float>(radius * (1 + std::cos(a1))), static_cast<float>(radius * (1 + std::sin(a1)))});
   }
   auto bitmap = CreateSliceBitmap(kA4Width600, kA4Height600, 0);
   QuietSink sink;

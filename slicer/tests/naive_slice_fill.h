@@ -18,9 +18,7 @@
 namespace naive {
 
 // Both clip far outside any page; NaN is handled by the callers.
-inline std::int64_t RowIndex(double q) {
-  return static_cast<std::int64_t>(std::clamp(q, -4.0e18, 4.0e18));
-}
+inline std::int64_t RowIndex(double q) { return static_cast<std::int64_t>(std::clamp(q, -4.0e18, 4.0e18)); }
 inline std::int32_t Column(double q) {
   return static_cast<std::int32_t>(std::clamp(q, -2147483648.0, 2147483647.0));
 }

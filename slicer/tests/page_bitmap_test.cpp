@@ -1,12 +1,12 @@
 #include "slicer/page_bitmap.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "slicer/tests/bitmap_text.h"
 
@@ -66,9 +66,9 @@ TEST(SetPrintColor, SwapsRedAndBlueIntoTheTableOrder) {
     std::uint32_t entry;
     std::uint8_t bytes[4];
   } cases[] = {
-      {0x000000FFu, 0x00FF0000u, {0, 0, 255, 0}},        // red
-      {0x0000FF00u, 0x0000FF00u, {0, 255, 0, 0}},        // green
-      {0x00FF0000u, 0x000000FFu, {255, 0, 0, 0}},        // blue
+      {0x000000FFu, 0x00FF0000u, {0, 0, 255, 0}},         // red
+      {0x0000FF00u, 0x0000FF00u, {0, 255, 0, 0}},         // green
+      {0x00FF0000u, 0x000000FFu, {255, 0, 0, 0}},         // blue
       {0x00563412u, 0x00123456u, {0x56, 0x34, 0x12, 0}},  // blue 56, green 34, red 12
       {0xAB563412u, 0x00123456u, {0x56, 0x34, 0x12, 0}},  // a stray top byte does not reach the table
       {0x00FFFFFFu, 0x00FFFFFFu, {255, 255, 255, 0}},     // white
@@ -91,19 +91,15 @@ TEST(PaintSpan, PaintsColumnsFromFirstUpToButNotIncludingLastClippedToTheRow) {
     std::int32_t c1, c2;
     const char* row1;
   } cases[] = {
-      {3, 7, "...####............."},
-      {0, 20, "####################"},
-      {0, 1, "#..................."},
-      {19, 20, "...................#"},
-      {8, 16, "........########...."},  // exactly the second byte
-      {7, 9, ".......##..........."},   // across a byte boundary
-      {5, 5, "...................."},   // empty
-      {7, 3, "...................."},   // reversed: nothing
+      {3, 7, "...####............."},      {0, 20, "####################"},
+      {0, 1, "#..................."},      {19, 20, "...................#"},
+      {8, 16, "........########...."},   // exactly the second byte
+      {7, 9, ".......##..........."},    // across a byte boundary
+      {5, 5, "...................."},    // empty
+      {7, 3, "...................."},    // reversed: nothing
       {-10, 2, "##.................."},  // clipped on the left
-      {18, 100, "..................##"},
-      {kMin32, kMax32, "####################"},
-      {kMin32, 0, "...................."},
-      {20, kMax32, "...................."},
+      {18, 100, "..................##"},   {kMin32, kMax32, "####################"},
+      {kMin32, 0, "...................."}, {20, kMax32, "...................."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.c1) + ".." + std::to_string(c.c2));
@@ -119,7 +115,8 @@ TEST(PaintSpan, RowsOutsideTheBitmapPaintNothing) {
     SCOPED_TRACE(r);
     const auto bitmap = CreatePageBitmap(40, 3);
     PaintSpan(*bitmap, r, 0, 40);
-    for (std::size_t i = 0; i < bitmap->bytesPerLine * 3; ++i) ASSERT_EQ(bitmap->bits[i], 0xFF) << "byte " << i;
+    for (std::size_t i = 0; i < bitmap->bytesPerLine * 3; ++i)
+      ASSERT_EQ(bitmap->bits[i], 0xFF) << "byte " << i;
   }
 }
 
@@ -135,7 +132,8 @@ TEST(PaintSpan, LeftmostColumnIsTheMostSignificantBit) {
     SCOPED_TRACE(c.column);
     const auto bitmap = CreatePageBitmap(40, 1);
     PaintSpan(*bitmap, 0, c.column, c.column + 1);
-    for (std::size_t i = 0; i < bitmap->bytesPerLine; ++i) EXPECT_EQ(bitmap->bits[i], i == c.byte ? c.value : 0xFF);
+    for (std::size_t i = 0; i < bitmap->bytesPerLine; ++i)
+      EXPECT_EQ(bitmap->bits[i], i == c.byte ? c.value : 0xFF);
   }
 }
 

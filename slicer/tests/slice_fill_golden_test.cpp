@@ -2,14 +2,14 @@
 // cylinder's side is a 360-sided prism, so every cut between its caps is the
 // polygon of its side vertices. Its scan rows are intersected here in long
 // double straight from the polygon, and the page must match pixel for pixel.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "model/stl_reader.h"
 #include "model/tests/model_files.h"
@@ -68,14 +68,16 @@ TEST(FillSliceBitmapGolden, CylinderSliceMatchesItsPolygon) {
     double z;
   } cases[] = {{600, 600, 12.5}, {300, 300, 3.1}, {600, 300, 20}, {360, 720, 7.77}};
   for (const Case& c : cases) {
-    SCOPED_TRACE("dpi " + std::to_string(c.dpiX) + " x " + std::to_string(c.dpiY) + " z " + std::to_string(c.z));
+    SCOPED_TRACE("dpi " + std::to_string(c.dpiX) + " x " + std::to_string(c.dpiY) + " z " +
+                 std::to_string(c.z));
     std::vector<Segment> segments;
     IntersectSlicePlane(image, c.z, SliceDirection::FromBottom, segments, sink);
     ASSERT_EQ(segments.size(), 720u);  // two side facets per polygon edge
 
     const std::int32_t width = 30 * c.dpiX / 25, height = 30 * c.dpiY / 25;  // 30.48 mm: the whole section
     FillState state;
-    const auto page = FillSliceBitmap(width, height, 0, segments, {c.dpiX, c.dpiY, prism.minX, prism.minY}, state, sink);
+    const auto page =
+        FillSliceBitmap(width, height, 0, segments, {c.dpiX, c.dpiY, prism.minX, prism.minY}, state, sink);
     EXPECT_TRUE(sink.messages.empty());
 
     // Expected page from the polygon: rows sampled from its lowest vertex y
@@ -98,7 +100,8 @@ TEST(FillSliceBitmapGolden, CylinderSliceMatchesItsPolygon) {
         const Point& lo = a.second < b.second ? a : b;
         const Point& hi = a.second < b.second ? b : a;
         if (!(lo.second <= y && y < hi.second)) continue;
-        const long double t = (y - static_cast<long double>(lo.second)) / (static_cast<long double>(hi.second) - lo.second);
+        const long double t =
+            (y - static_cast<long double>(lo.second)) / (static_cast<long double>(hi.second) - lo.second);
         xs.push_back(lo.first + t * (static_cast<long double>(hi.first) - lo.first));
       }
       ASSERT_EQ(xs.size() % 2, 0u);

@@ -1,5 +1,7 @@
 // The fast fill against the plain reference on real slices: every bit of the
 // page, every warning in order, and the state left behind must agree.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -10,17 +12,15 @@
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "model/model_bounds.h"
-#include "model/text_numbers.h"
-#include "model/texts.h"
 #include "model/tests/model_files.h"
 #include "model/tests/recording_sink.h"
+#include "model/text_numbers.h"
+#include "model/texts.h"
+#include "slicer/page_bitmap.h"
 #include "slicer/plane_intersection.h"
 #include "slicer/slice_fill.h"
 #include "slicer/tests/naive_slice_fill.h"
-#include "slicer/page_bitmap.h"
 
 namespace {
 
@@ -132,7 +132,8 @@ TEST(FillSliceBitmapOpenModel, OddRowsWarnInOrderAndStayWhite) {
   const std::int32_t dpi = 300, width = 2479, height = 3508;
   RecordingSink sink(',');
   FillState state;
-  const auto page = FillSliceBitmap(width, height, 0, segments, {dpi, dpi, model.min.x, model.min.y}, state, sink);
+  const auto page =
+      FillSliceBitmap(width, height, 0, segments, {dpi, dpi, model.min.x, model.min.y}, state, sink);
 
   // Walk the rows with the counting rule alone (a segment meets a row from
   // its lower end up to, not including, its upper end) to know which rows
@@ -148,9 +149,11 @@ TEST(FillSliceBitmapOpenModel, OddRowsWarnInOrderAndStayWhite) {
   int paintedEvenRows = 0;
   for (double y = lowest; y < highest; y += pitch, ++row) {
     std::uint32_t count = 0;
-    for (const Segment& seg : segments) count += std::min(seg.y1, seg.y2) <= y && y < std::max(seg.y1, seg.y2);
+    for (const Segment& seg : segments)
+      count += std::min(seg.y1, seg.y2) <= y && y < std::max(seg.y1, seg.y2);
     bool painted = false;
-    for (std::int32_t c = 0; c < width; ++c) painted |= PixelIndex(*page, c, static_cast<std::int32_t>(row)) == 0;
+    for (std::int32_t c = 0; c < width; ++c)
+      painted |= PixelIndex(*page, c, static_cast<std::int32_t>(row)) == 0;
     if (count % 2 == 1) {
       expected.push_back(std::string(Texts().scanlineOdd) + std::to_string(count) + RealToText(y, ','));
       EXPECT_FALSE(painted) << "odd row " << row;
@@ -163,19 +166,18 @@ TEST(FillSliceBitmapOpenModel, OddRowsWarnInOrderAndStayWhite) {
   EXPECT_EQ(sink.messages, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(RealModels, FillMatchesReference,
-                         testing::Values(ModelCase{"xyz-cube-20mm.stl", 1}, ModelCase{"plate-with-holes.stl", 1},
-                                         ModelCase{"feature-levels-open.stl", 10},
-                                         ModelCase{"two-cubes-shared-edge.stl", 20},
-                                         ModelCase{"teapot-open.stl", 1}, ModelCase{"stepped-part.stl", 1},
-                                         ModelCase{"cylinder.stl", 1}, ModelCase{"torus.stl", 1},
-                                         ModelCase{"bunny-70k.stl", 40},
-                                         ModelCase{"robot-support-750k.stl", 1}),
-                         [](const testing::TestParamInfo<ModelCase>& model) {
-                           std::string name;
-                           for (const char* c = model.param.file; *c != '.'; ++c)
-                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-                           return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    RealModels, FillMatchesReference,
+    testing::Values(ModelCase{"xyz-cube-20mm.stl", 1}, ModelCase{"plate-with-holes.stl", 1},
+                    ModelCase{"feature-levels-open.stl", 10}, ModelCase{"two-cubes-shared-edge.stl", 20},
+                    ModelCase{"teapot-open.stl", 1}, ModelCase{"stepped-part.stl", 1},
+                    ModelCase{"cylinder.stl", 1}, ModelCase{"torus.stl", 1}, ModelCase{"bunny-70k.stl", 40},
+                    ModelCase{"robot-support-750k.stl", 1}),
+    [](const testing::TestParamInfo<ModelCase>& model) {
+      std::string name;
+      for (const char* c = model.param.file; *c != '.'; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+      return name;
+    });
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "slicer/slice_fill.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "model/tests/recording_sink.h"
 #include "model/texts.h"
@@ -32,8 +32,8 @@ struct FillResult {
   std::vector<std::string> messages;
 };
 
-FillResult Fill(std::int32_t width, std::int32_t height, const std::vector<Segment>& segments, const FillFrame& frame,
-                char separator = '.') {
+FillResult Fill(std::int32_t width, std::int32_t height, const std::vector<Segment>& segments,
+                const FillFrame& frame, char separator = '.') {
   RecordingSink sink(separator);
   FillResult result;
   const auto bitmap = FillSliceBitmap(width, height, 0, segments, frame, result.state, sink);
@@ -135,7 +135,7 @@ TEST(SortCrossings, CountLimitsTheSortedPart) {
 
 TEST(CreateSliceBitmap, PrintColourGoesIntoEntryZero) {
   const auto bitmap = CreateSliceBitmap(16, 2, 0x0000FFu);  // red, as the colour dialog holds it
-  EXPECT_EQ(bitmap->colorTable[0], 0x00FF0000u);         // bytes 0, 0, 255, 0: blue, green, red, 0
+  EXPECT_EQ(bitmap->colorTable[0], 0x00FF0000u);            // bytes 0, 0, 255, 0: blue, green, red, 0
   EXPECT_EQ(bitmap->colorTable[1], 0x00FFFFFFu);
   EXPECT_EQ(bitmap->width, 16);
   EXPECT_EQ(bitmap->height, 2);
@@ -189,9 +189,13 @@ TEST(FillSliceBitmap, RowsStartAtTheOutlinesLowestYAndStopBeforeItsHighest) {
     float modelMinY;
     std::vector<std::string> rows;
   } cases[] = {
-      {"lowest y at ModelMin.y is row 0", 0.0f, {"###..", "###..", "###..", "###..", "###..", ".....", "....."}},
+      {"lowest y at ModelMin.y is row 0",
+       0.0f,
+       {"###..", "###..", "###..", "###..", "###..", ".....", "....."}},
       // (0 - -25.4f) / 25.4 = 0.99999998: truncated, the first row is row 0.
-      {"offset below one row truncates to row 0", -25.4f, {"###..", "###..", "###..", "###..", "###..", ".....", "....."}},
+      {"offset below one row truncates to row 0",
+       -25.4f,
+       {"###..", "###..", "###..", "###..", "###..", ".....", "....."}},
       // (0 - -50.8f) / 25.4 = 1.99999997 -> row 1, then counted on.
       {"two rows down", -50.8f, {".....", "###..", "###..", "###..", "###..", "###..", "....."}},
       // (0 - 50.8f) / 25.4 = -1.99999997 -> -1 (toward zero): rows -1 .. 3,
@@ -326,7 +330,8 @@ TEST(FillSliceBitmap, HeightTooLargeForTheRowStepEndsAfterOneRow) {
   // significant digits.
   const std::vector<Segment> segments = {{0, 1e17f, 0, 2e17f}, {0, 3e17f, 5, 3e17f}};
   const FillResult result = Fill(4, 4, segments, {600, 600, 0, 0});
-  EXPECT_EQ(result.messages, std::vector<std::string>{Texts().scanlineOdd + std::string("19.99999984306749E16")});
+  EXPECT_EQ(result.messages,
+            std::vector<std::string>{Texts().scanlineOdd + std::string("19.99999984306749E16")});
   EXPECT_EQ(result.state.ScanY, static_cast<double>(1e17f));
   EXPECT_EQ(result.rows, std::vector<std::string>(4, "...."));
 }
