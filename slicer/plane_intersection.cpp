@@ -161,5 +161,15 @@ void IntersectSlicePlane(const StlImage& StlImage, const FacetHeightIndex& index
     return;
   }
   const std::byte* image = StlImage.bytes.get();
-  for (const std::uint32_t i : candidates) CutOneFacet(image, i, SliceZ, direction, Segments, sink);
+  // Candidates lie scattered through the image: waiting for each facet's
+  // bytes is most of the cost, so ask for them a few facets ahead.
+  constexpr std::size_t kPrefetchDistance = 8;
+  for (std::size_t j = 0; j < candidates.size(); ++j) {
+    if (j + kPrefetchDistance < candidates.size()) {
+      const std::byte* ahead = image + VertexOffset(candidates[j + kPrefetchDistance], 0);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 32);
+    }
+    CutOneFacet(image, candidates[j], SliceZ, direction, Segments, sink);
+  }
 }

@@ -88,13 +88,12 @@ void BM_CutFullPass(benchmark::State& state) {
   const std::vector<double> heights = SliceHeights(*image);
   QuietSink sink;
   std::vector<Segment> segments;
-  std::size_t i = 0, total = 0;
+  std::size_t i = 0;
   for (auto _ : state) {
     IntersectSlicePlane(*image, heights[i++ % heights.size()], SliceDirection::FromTop, segments, sink);
-    total += segments.size();
+    benchmark::DoNotOptimize(segments.data());
   }
   state.counters["facets"] = TriangleCount(*image);
-  state.counters["segments/slice"] = static_cast<double>(total) / static_cast<double>(state.iterations());
 }
 
 void BM_CutIndexed(benchmark::State& state) {
@@ -104,20 +103,24 @@ void BM_CutIndexed(benchmark::State& state) {
   const std::vector<double> heights = SliceHeights(*image);
   QuietSink sink;
   std::vector<Segment> segments;
-  std::size_t i = 0, total = 0;
+  std::size_t i = 0;
   for (auto _ : state) {
     IntersectSlicePlane(*image, index, heights[i++ % heights.size()], SliceDirection::FromTop, segments,
                         sink);
-    total += segments.size();
+    benchmark::DoNotOptimize(segments.data());
   }
-  std::size_t visited = 0;
+  // Over the 97 planes once: how many facets the index hands over, and how
+  // many of them add a segment.
+  std::size_t visited = 0, added = 0;
   for (const double z : heights) {
     std::vector<std::uint32_t> candidates;
     index.CandidateFacets(z, candidates);
     visited += candidates.size();
+    IntersectSlicePlane(*image, index, z, SliceDirection::FromTop, segments, sink);
+    added += segments.size();
   }
   state.counters["facets"] = TriangleCount(*image);
-  state.counters["segments/slice"] = static_cast<double>(total) / static_cast<double>(state.iterations());
+  state.counters["segments/slice"] = static_cast<double>(added) / static_cast<double>(heights.size());
   state.counters["visited/slice"] = static_cast<double>(visited) / static_cast<double>(heights.size());
 }
 
