@@ -1,6 +1,7 @@
 // Scale and rotate the model in place (the six transform buttons).
 #include <QLineEdit>
 #include <QLocale>
+#include <cmath>
 #include <optional>
 
 #include "model/model_transforms.h"
@@ -19,11 +20,12 @@ float ScaleFactor(const QLineEdit* field) {
 // digit grouping, with QLocale's own rules. Under a locale whose decimal
 // separator is a comma (pt_BR) a period is the group separator, so "1.000"
 // reads as 1000 and "1.5" (a misplaced group) is not a number. Nothing when
-// the text is empty or not a number.
+// the text is empty or not a number; also for "inf" and "nan", which QLocale
+// reads but which would turn every vertex into NaN (only pasting gets them in).
 std::optional<double> AngleDegrees(const QLineEdit* field) {
   bool ok = false;
   const double degrees = QLocale().toDouble(field->text(), &ok);
-  if (!ok) return std::nullopt;
+  if (!ok || !std::isfinite(degrees)) return std::nullopt;
   return degrees;
 }
 

@@ -155,6 +155,11 @@ class TransformFilterTest : public QObject {
         << TransformCase{"ButtonEscalaX", with(5, ""), {}, {}, {}, "stale", AngleError("")};
     QTest::newRow("pasted letters in a rotation field")
         << TransformCase{"ButtonRotacionaX", with(3, "abc"), {}, {}, {}, "stale", AngleError("abc")};
+    // QLocale reads these, but a not-a-number angle would make every vertex NaN.
+    QTest::newRow("pasted nan in a rotation field")
+        << TransformCase{"ButtonRotacionaY", with(4, "nan"), {}, {}, {}, "stale", AngleError("nan")};
+    QTest::newRow("pasted inf blocks a scale")
+        << TransformCase{"ButtonEscalaZ", with(3, "inf"), {}, {}, {}, "stale", AngleError("inf")};
     QTest::newRow("empty scale field of the chosen axis")
         << TransformCase{"ButtonEscalaY", with(1, ""), {}, {}, {}, "stale", Utf8(Texts().zeroScale)};
     QTest::newRow("factor -0")
