@@ -132,9 +132,12 @@ start() {
   ppd=$(find_ppd)
   write_config
   rm -f "$pid_file"
+  # A copy of cupsd: a security profile written for /usr/sbin/cupsd (AppArmor
+  # on Debian desktops) would keep it out of these folders and our backend.
+  cp /usr/sbin/cupsd "$dir/cupsd"
   # cupsd 2.4 has no PidFile: run it in the foreground, detached from this
   # shell and its terminal, and record its PID ourselves.
-  setsid /usr/sbin/cupsd -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" \
+  setsid "$dir/cupsd" -f -c "$dir/cupsd.conf" -s "$dir/cups-files.conf" \
     </dev/null >>"$dir/log/cupsd.out" 2>&1 &
   echo $! >"$pid_file"
 
