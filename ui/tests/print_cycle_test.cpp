@@ -226,6 +226,41 @@ class PrintCycleTest : public QObject {
     QVERIFY(f.Waiting());
   }
 
+  void previewIsSizedAndBlankWhileTheFillRuns() {
+    // GIVEN a 2 mm high cube at x, y 20..25 and two upright facets whose
+    // cuts at z = 1 (slice 2) are the open lines x = 0, y 0..2.5 and x = 10,
+    // y 10..12.5: every scan row over them has one crossing, so the fill of
+    // slice 2 warns while it runs
+    CycleFixture f;
+    std::vector<TestFacet> facets = BoxFacets({20, 20, 0}, {25, 25, 2});
+    facets.push_back({{{0, 0, 0}, {0, 5, 0}, {0, 0, 2}}});
+    facets.push_back({{{10, 10, 0}, {10, 15, 0}, {10, 10, 2}}});
+    f.Load(facets, "1");
+    f.form->ButtonImprimirClick(f.form->ButtonImprimir);  // slice 1: the cube's top face
+    QVERIFY(!f.form->Image1->IsBlank());
+    QVERIFY(f.world.boxes.empty());
+    QSize sizeDuringFill;
+    bool blankDuringFill = false;
+    QString statusDuringFill;
+    f.world.whileShown = [&](const ShownBox& box) {
+      if (box.kind != "error" || !sizeDuringFill.isEmpty()) return;
+      sizeDuringFill = f.form->Image1->size();
+      blankDuringFill = f.form->Image1->IsBlank();
+      statusDuringFill = f.form->Label3->text();
+    };
+    // WHEN slice 2 is filled
+    f.form->ButtonImprimirClick(f.form->Timer1);
+    // THEN during the fill the preview already had its 5 % size and showed
+    // the blank page, the status still the previous slice's; afterwards the
+    // filled page is drawn
+    QVERIFY(!f.world.boxes.empty());
+    QCOMPARE(sizeDuringFill, QSize(248, 350));
+    QVERIFY(blankDuringFill);
+    QCOMPARE(statusDuringFill, QStringLiteral("Printing Slice 1"));
+    QVERIFY(!f.form->Image1->IsBlank());
+    QCOMPARE(f.Titles(), (std::vector<std::string>{"Slice 1", "Slice 2"}));
+  }
+
   void lastSliceEqualToFirstGivesOnePage() {
     CycleFixture f;
     f.LoadBox(5);
