@@ -6,7 +6,7 @@ lang=${1:-en}
 case "$lang" in en|pt) ;; *) echo "usage: $0 [en|pt]" >&2; exit 2 ;; esac
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-scripts/install-deps.sh
+scripts/install-deps.sh run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j2 --target "lamelor_$lang"
 exec "build/ui/$lang/lamelor"
