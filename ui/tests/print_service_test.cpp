@@ -135,6 +135,7 @@ class PrintServiceTest : public QObject {
   void pdfFileNames();
   void pdfFilePrinterWritesOneFilePerTitle_data();
   void pdfFilePrinterWritesOneFilePerTitle();
+  void unwritablePdfFileIsAnError();
   void noPrinterFallsBackToPdfFiles();
   void cupsMetricsUseThePrintersMargins();
   void cupsPrintsExactBitsAtOffset_data();
@@ -142,13 +143,14 @@ class PrintServiceTest : public QObject {
   void cupsBlankPageHasNoImage();
   void cupsStoppedQueueIsAnError();
   void cupsRejectingQueueIsAnError();
-
- private:
-  void RequireCups() {
-    if (!PrivateCupsRunning())
-      QSKIP("no private CUPS server: run scripts/test.sh, or start scripts/private-cups.sh and set CUPS_SERVER");
-  }
 };
+
+// A macro, not a function: QSKIP has to return from the test function itself.
+#define REQUIRE_PRIVATE_CUPS()                                                                               \
+  do {                                                                                                       \
+    if (!PrivateCupsRunning())                                                                               \
+      QSKIP("no private CUPS server: run scripts/test.sh, or start scripts/private-cups.sh and set CUPS_SERVER"); \
+  } while (false)
 
 void PrintServiceTest::wrapSharesBitsAndColours() {
   auto bitmap = PatternBitmap(0x0000FFu);  // the user's red: red in the low byte
@@ -232,6 +234,20 @@ void PrintServiceTest::pdfFilePrinterWritesOneFilePerTitle() {
   QCOMPARE(page.images.size(), std::size_t(0));
 }
 
+void PrintServiceTest::unwritablePdfFileIsAnError() {
+  QTemporaryDir folder;
+  QFile blocker(folder.filePath("not-a-folder"));
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  // A folder below a plain file cannot exist, even for root: begin() fails.
+  const QString inner = folder.filePath("not-a-folder/pages");
+  CurrentPrinter printer(inner.toStdString());
+  auto bitmap = PatternBitmap(0);
+  std::string error;
+  QVERIFY(!printer.PrintPage("Slice 9", bitmap.get(), 0, 0, error));
+  QCOMPARE(error, Format(Texts().printJobNotStarted, qPrintable(inner + "/Slice 9.pdf")));
+}
+
 void PrintServiceTest::noPrinterFallsBackToPdfFiles() {
   QTemporaryDir home;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -252,7 +268,7 @@ void PrintServiceTest::noPrinterFallsBackToPdfFiles() {
 }
 
 void PrintServiceTest::cupsMetricsUseThePrintersMargins() {
-  RequireCups();
+  REQUIRE_PRIVATE_CUPS();
   CurrentPrinter printer;
   QVERIFY(!printer.IsPdfFilePrinter());
   // The queue's PPD offers 300, 600 and 1200 dpi: 600 is taken. Its A4 page
@@ -280,7 +296,7 @@ void PrintServiceTest::cupsPrintsExactBitsAtOffset_data() {
 }
 
 void PrintServiceTest::cupsPrintsExactBitsAtOffset() {
-  RequireCups();
+  REQUIRE_PRIVATE_CUPS();
   QFETCH(quint32, printColor);
   QFETCH(int, x);
   QFETCH(int, y);
@@ -319,7 +335,7 @@ void PrintServiceTest::cupsPrintsExactBitsAtOffset() {
 }
 
 void PrintServiceTest::cupsBlankPageHasNoImage() {
-  RequireCups();
+  REQUIRE_PRIVATE_CUPS();
   CurrentPrinter printer;
   const int before = LastJob();
   std::string error;
@@ -336,7 +352,7 @@ void PrintServiceTest::cupsBlankPageHasNoImage() {
 }
 
 void PrintServiceTest::cupsStoppedQueueIsAnError() {
-  RequireCups();
+  REQUIRE_PRIVATE_CUPS();
   QueueRestorer restore;
   bool ok = false;
   RunTool("cupsdisable", {kQueue}, ok);
@@ -355,7 +371,7 @@ void PrintServiceTest::cupsStoppedQueueIsAnError() {
 }
 
 void PrintServiceTest::cupsRejectingQueueIsAnError() {
-  RequireCups();
+  REQUIRE_PRIVATE_CUPS();
   QueueRestorer restore;
   bool ok = false;
   RunTool("cupsreject", {kQueue}, ok);
