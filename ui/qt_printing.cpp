@@ -135,8 +135,8 @@ void CurrentPrinter::RunSetupDialog(QWidget* parent) {
   UseMinimumMargins(*printer_);
 }
 
-bool CurrentPrinter::PrintPage(const std::string& title, const PageBitmap* bitmap, std::int32_t x, std::int32_t y,
-                               std::string& error) {
+bool CurrentPrinter::PrintPage(const std::string& title, const PageBitmap* bitmap, std::int32_t x,
+                               std::int32_t y, std::string& error) {
   error.clear();
   const bool toPdfFile = IsPdfFilePrinter();
   QString pdfFile;
@@ -208,7 +208,8 @@ QImage WrapPageBitmap(const PageBitmap& bitmap) {
   // devices only read it.
   QImage image(bitmap.bits.get(), bitmap.width, bitmap.height, static_cast<qsizetype>(bitmap.bytesPerLine),
                QImage::Format_Mono);
-  image.setColorTable({qRgb(qRed(bitmap.colorTable[0]), qGreen(bitmap.colorTable[0]), qBlue(bitmap.colorTable[0])),
-                       qRgb(qRed(bitmap.colorTable[1]), qGreen(bitmap.colorTable[1]), qBlue(bitmap.colorTable[1]))});
+  image.setColorTable(
+      {qRgb(qRed(bitmap.colorTable[0]), qGreen(bitmap.colorTable[0]), qBlue(bitmap.colorTable[0])),
+       qRgb(qRed(bitmap.colorTable[1]), qGreen(bitmap.colorTable[1]), qBlue(bitmap.colorTable[1]))});
   return image;
 }

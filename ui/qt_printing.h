@@ -5,14 +5,13 @@
 // the job title, into PdfOutputFolder(), so a new user can try every step.
 #pragma once
 
+#include <QString>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "print/page_metrics.h"
 #include "slicer/page_bitmap.h"
-
-#include <QString>
 
 class QPrinter;
 class QWidget;

@@ -23,8 +23,8 @@ struct Segment {
 
 // The column ranges of a strip that hold print colour. Padding bits past
 // the width never count.
-void InkSegments(const PageBitmap& bitmap, std::int32_t top, std::int32_t rows, std::vector<std::uint8_t>& ink,
-                 std::vector<Segment>& segments) {
+void InkSegments(const PageBitmap& bitmap, std::int32_t top, std::int32_t rows,
+                 std::vector<std::uint8_t>& ink, std::vector<Segment>& segments) {
   const std::int32_t bytes = (bitmap.width + 7) / 8;
   ink.assign(static_cast<std::size_t>(bytes), 0);
   for (std::int32_t r = top; r < top + rows; ++r) {

@@ -25,7 +25,8 @@ std::optional<std::string> LastPrintServiceFailure() {
     const int status = lastError();
     if (status >= kFirstIppError) {
       const char* reason = lastErrorString != nullptr ? lastErrorString() : nullptr;
-      failure = reason != nullptr && *reason != '\0' ? std::string(reason) : std::string("IPP status ") + std::to_string(status);
+      failure = reason != nullptr && *reason != '\0' ? std::string(reason)
+                                                     : std::string("IPP status ") + std::to_string(status);
     }
   }
   dlclose(cups);

@@ -64,7 +64,8 @@ void PrintPages(benchmark::State& state, CurrentPrinter& printer, const PageBitm
   state.counters["peak_rss_MB"] = PeakRssMegabytes();
 }
 
-void PdfFile(benchmark::State& state, std::unique_ptr<PageBitmap> (*page)(std::uint32_t), std::uint32_t colour) {
+void PdfFile(benchmark::State& state, std::unique_ptr<PageBitmap> (*page)(std::uint32_t),
+             std::uint32_t colour) {
   QTemporaryDir folder;
   CurrentPrinter printer(folder.path().toStdString());
   const auto bitmap = page(colour);

@@ -179,8 +179,8 @@ struct Matrix {
   double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
   // this, then `outer` (PDF's row-vector convention: p' = p * this * outer).
   Matrix Then(const Matrix& outer) const {
-    return {a * outer.a + b * outer.c,         a * outer.b + b * outer.d,
-            c * outer.a + d * outer.c,         c * outer.b + d * outer.d,
+    return {a * outer.a + b * outer.c,           a * outer.b + b * outer.d,
+            c * outer.a + d * outer.c,           c * outer.b + d * outer.d,
             e * outer.a + f * outer.c + outer.e, e * outer.b + f * outer.d + outer.f};
   }
 };
@@ -368,10 +368,12 @@ bool WalkContent(const PdfFile& pdf, const QByteArray& content, const Value& res
       } else if (dict.Get("Subtype")->text == "Form") {
         if (!pdf.StreamData(ref->ref, dict, formContent, error)) return false;
         Matrix formMatrix;
-        if (const Value* m = dict.Get("Matrix"); m != nullptr && m->items.size() == 6) formMatrix = MatrixFrom(m->items);
+        if (const Value* m = dict.Get("Matrix"); m != nullptr && m->items.size() == 6)
+          formMatrix = MatrixFrom(m->items);
         Value formResourcesStorage;
         const Value* formResources = dict.Get("Resources");
-        const Value& inner = formResources != nullptr ? pdf.Resolve(*formResources, formResourcesStorage) : resources;
+        const Value& inner =
+            formResources != nullptr ? pdf.Resolve(*formResources, formResourcesStorage) : resources;
         if (!WalkContent(pdf, formContent, inner, formMatrix.Then(ctm), uses, error, depth + 1)) return false;
       }
     }
@@ -512,22 +514,38 @@ QString CompareWithBitmap(const PdfPage& page, const PageBitmap& bitmap, QPoint 
     if (!image.upright || !whole(image.left, left) || !whole(image.top, top) || !whole(image.width, width) ||
         !whole(image.height, height)) {
       return QString("image %1 is not upright on whole pixels: %2,%3 %4x%5")
-          .arg(i).arg(image.left).arg(image.top).arg(image.width).arg(image.height);
+          .arg(i)
+          .arg(image.left)
+          .arg(image.top)
+          .arg(image.width)
+          .arg(image.height);
     }
     if (width != image.pixels.width() || height != image.pixels.height())
       return QString("image %1 is scaled: %2x%3 samples on %4x%5 pixels")
-          .arg(i).arg(image.pixels.width()).arg(image.pixels.height()).arg(width).arg(height);
+          .arg(i)
+          .arg(image.pixels.width())
+          .arg(image.pixels.height())
+          .arg(width)
+          .arg(height);
     const long x0 = left - topLeft.x(), y0 = top - topLeft.y();
     if (x0 < 0 || y0 < 0 || x0 + width > bitmap.width || y0 + height > bitmap.height)
       return QString("image %1 at %2,%3 (%4x%5) lies outside the bitmap at %6,%7")
-          .arg(i).arg(left).arg(top).arg(width).arg(height).arg(topLeft.x()).arg(topLeft.y());
+          .arg(i)
+          .arg(left)
+          .arg(top)
+          .arg(width)
+          .arg(height)
+          .arg(topLeft.x())
+          .arg(topLeft.y());
     for (long r = 0; r < height; ++r) {
       for (long c = 0; c < width; ++c) {
         const QRgb printed = image.pixels.pixel(static_cast<int>(c), static_cast<int>(r)) | 0xFF000000u;
         const QRgb expected = bitmapColour(x0 + c, y0 + r);
         if (printed != expected)
           return QString("bitmap pixel %1,%2 printed as #%3, expected #%4")
-              .arg(x0 + c).arg(y0 + r).arg(printed & 0xFFFFFFu, 6, 16, QChar('0'))
+              .arg(x0 + c)
+              .arg(y0 + r)
+              .arg(printed & 0xFFFFFFu, 6, 16, QChar('0'))
               .arg(expected & 0xFFFFFFu, 6, 16, QChar('0'));
         covered[static_cast<std::size_t>(y0 + r) * bitmap.width + (x0 + c)] = true;
       }
@@ -535,7 +553,8 @@ QString CompareWithBitmap(const PdfPage& page, const PageBitmap& bitmap, QPoint 
   }
   for (long r = 0; r < bitmap.height; ++r) {
     for (long c = 0; c < bitmap.width; ++c) {
-      if (!covered[static_cast<std::size_t>(r) * bitmap.width + c] && (bitmapColour(c, r) & 0xFFFFFFu) != 0xFFFFFFu)
+      if (!covered[static_cast<std::size_t>(r) * bitmap.width + c] &&
+          (bitmapColour(c, r) & 0xFFFFFFu) != 0xFFFFFFu)
         return QString("bitmap pixel %1,%2 is not printed").arg(c).arg(r);
     }
   }

@@ -11,9 +11,9 @@
 #include "slicer/page_bitmap.h"
 
 struct PlacedImage {
-  QImage pixels;     // the samples, as decoded by pdfimages
-  double left = 0;   // the image's box on the page, in pixels at the
-  double top = 0;    // resolution asked for, from the page's top-left corner
+  QImage pixels;    // the samples, as decoded by pdfimages
+  double left = 0;  // the image's box on the page, in pixels at the
+  double top = 0;   // resolution asked for, from the page's top-left corner
   double width = 0;
   double height = 0;
   bool upright = false;  // not rotated, sheared or mirrored

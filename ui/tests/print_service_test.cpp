@@ -94,7 +94,9 @@ int LastJob() {
   return jobs.isEmpty() ? 0 : jobs.last();
 }
 
-QString JobFile(int job, const char* suffix) { return QString("%1/job-%2.%3").arg(JobOutputFolder()).arg(job).arg(suffix); }
+QString JobFile(int job, const char* suffix) {
+  return QString("%1/job-%2.%3").arg(JobOutputFolder()).arg(job).arg(suffix);
+}
 
 QByteArray ReadAll(const QString& path) {
   QFile file(path);
@@ -115,8 +117,8 @@ struct QueueRestorer {
 int PrintWithoutPrinter() {
   CurrentPrinter printer;
   const PrinterMetrics metrics = printer.ReadMetrics();
-  std::printf("pdf=%d metrics=%d,%d,%d,%d folder=%s\n", printer.IsPdfFilePrinter() ? 1 : 0, metrics.PrinterDpiX,
-              metrics.PrinterDpiY, metrics.PageWidthPx, metrics.PageHeightPx,
+  std::printf("pdf=%d metrics=%d,%d,%d,%d folder=%s\n", printer.IsPdfFilePrinter() ? 1 : 0,
+              metrics.PrinterDpiX, metrics.PrinterDpiY, metrics.PageWidthPx, metrics.PageHeightPx,
               CurrentPrinter::PdfOutputFolder().c_str());
   std::string error;
   const bool printed = printer.PrintPage("Slice 3 (empty)", nullptr, 0, 0, error);
@@ -146,10 +148,12 @@ class PrintServiceTest : public QObject {
 };
 
 // A macro, not a function: QSKIP has to return from the test function itself.
-#define REQUIRE_PRIVATE_CUPS()                                                                               \
-  do {                                                                                                       \
-    if (!PrivateCupsRunning())                                                                               \
-      QSKIP("no private CUPS server: run scripts/test.sh, or start scripts/private-cups.sh and set CUPS_SERVER"); \
+#define REQUIRE_PRIVATE_CUPS()                                                                     \
+  do {                                                                                             \
+    if (!PrivateCupsRunning())                                                                     \
+      QSKIP(                                                                                       \
+          "no private CUPS server: run scripts/test.sh, or start scripts/private-cups.sh and set " \
+          "CUPS_SERVER");                                                                          \
   } while (false)
 
 void PrintServiceTest::wrapSharesBitsAndColours() {
@@ -166,16 +170,25 @@ void PrintServiceTest::wrapSharesBitsAndColours() {
 void PrintServiceTest::pdfFileNames_data() {
   QTest::addColumn<QString>("title");
   QTest::addColumn<QString>("fileName");
-  QTest::newRow("plain") << "Slice 12" << "Slice 12.pdf";
-  QTest::newRow("empty page") << "Slice 13 (empty)" << "Slice 13 (empty).pdf";
+  QTest::newRow("plain") << "Slice 12"
+                         << "Slice 12.pdf";
+  QTest::newRow("empty page") << "Slice 13 (empty)"
+                              << "Slice 13 (empty).pdf";
   // Separators and leading dots would climb out of the folder or hide the file.
-  QTest::newRow("climbing out") << "../../evil/Slice 1" << "___.._evil_Slice 1.pdf";
-  QTest::newRow("hidden") << ".hidden" << "_hidden.pdf";
-  QTest::newRow("dots only") << ".." << "__.pdf";
-  QTest::newRow("reserved characters") << "a:b*c?d\"e<f>g|h\\i" << "a_b_c_d_e_f_g_h_i.pdf";
-  QTest::newRow("control character") << "tab\there" << "tab_here.pdf";
-  QTest::newRow("nothing left") << "" << "Lamelor.pdf";
-  QTest::newRow("non-ASCII kept") << "Fatia 3 (em branco) ç" << "Fatia 3 (em branco) ç.pdf";
+  QTest::newRow("climbing out") << "../../evil/Slice 1"
+                                << "___.._evil_Slice 1.pdf";
+  QTest::newRow("hidden") << ".hidden"
+                          << "_hidden.pdf";
+  QTest::newRow("dots only") << ".."
+                             << "__.pdf";
+  QTest::newRow("reserved characters") << "a:b*c?d\"e<f>g|h\\i"
+                                       << "a_b_c_d_e_f_g_h_i.pdf";
+  QTest::newRow("control character") << "tab\there"
+                                     << "tab_here.pdf";
+  QTest::newRow("nothing left") << ""
+                                << "Lamelor.pdf";
+  QTest::newRow("non-ASCII kept") << "Fatia 3 (em branco) ç"
+                                  << "Fatia 3 (em branco) ç.pdf";
 }
 
 void PrintServiceTest::pdfFileNames() {
@@ -226,10 +239,12 @@ void PrintServiceTest::pdfFilePrinterWritesOneFilePerTitle() {
   // The comparison itself sees a one-pixel shift and a single changed bit.
   QVERIFY(!CompareWithBitmap(page, *bitmap, QPoint(x + 1, y)).isEmpty());
   PaintSpan(*bitmap, 1, 50, 51);
-  QCOMPARE(CompareWithBitmap(page, *bitmap, QPoint(x, y)), QString("bitmap pixel 50,1 printed as #ffffff, expected #%1")
-                                                               .arg(bitmap->colorTable[0], 6, 16, QChar('0')));
+  QCOMPARE(CompareWithBitmap(page, *bitmap, QPoint(x, y)),
+           QString("bitmap pixel 50,1 printed as #ffffff, expected #%1")
+               .arg(bitmap->colorTable[0], 6, 16, QChar('0')));
 
-  QVERIFY2(ReadPdfPage(QDir(inner).filePath("Slice 8 (empty).pdf"), 600, page, readError), qPrintable(readError));
+  QVERIFY2(ReadPdfPage(QDir(inner).filePath("Slice 8 (empty).pdf"), 600, page, readError),
+           qPrintable(readError));
   QCOMPARE(page.pageCount, 1);
   QCOMPARE(page.images.size(), std::size_t(0));
 }
