@@ -46,7 +46,8 @@ void TForm1::ButtonPausarClick(QObject*) {
     ButtonPausar->setText(QString::fromUtf8(t.pauseCaption));
   }
   // A build without the suffix keeps its start hint whatever the caption.
-  if (*t.pauseHintSuffix != '\0') ButtonPausar->setToolTip(ButtonPausar->text() + QString::fromUtf8(t.pauseHintSuffix));
+  if (*t.pauseHintSuffix != '\0')
+    ButtonPausar->setToolTip(ButtonPausar->text() + QString::fromUtf8(t.pauseHintSuffix));
 }
 
 void TForm1::ButtonCancelarClick(QObject*) { SetControlState(StateStopped); }
@@ -67,6 +68,6 @@ void TForm1::EditDelayExit(QObject*) {
   const std::int32_t v = TextToInt(EditDelay->text().toStdString());
   if (v != 0) DelayTenths = static_cast<std::uint32_t>(v);
   EditDelay->setText(QString::number(DelayTenths));
-  Label4->setText(QString::fromStdString(Texts().delayPrefix + TenthsAsSeconds(DelayTenths, World.DecimalSeparator()) +
-                                         Texts().secondsSuffix));
+  Label4->setText(QString::fromStdString(
+      Texts().delayPrefix + TenthsAsSeconds(DelayTenths, World.DecimalSeparator()) + Texts().secondsSuffix));
 }

@@ -47,12 +47,14 @@ void FreeSegments() {
 bool TForm1::StartRun() {
   if (!CheckPageFit(Printer, ModelMin, ModelMax, World)) return false;
   SetControlState(StatePrinting);
-  if (StartRunNumbering(SliceRun, EditPrimeiraFatia->text().toStdString(), ModelMin.z, ModelMax.z, SliceIncrement))
+  if (StartRunNumbering(SliceRun, EditPrimeiraFatia->text().toStdString(), ModelMin.z, ModelMax.z,
+                        SliceIncrement))
     EditPrimeiraFatia->setText(QStringLiteral("1"));
   return true;
 }
 
-void TForm1::PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x, std::int32_t y) {
+void TForm1::PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x,
+                            std::int32_t y) {
   std::string error;
   LastPageHandedOver = World.PrintSlicePage(title, bitmap, x, y, error);
   if (!LastPageHandedOver) World.ShowError(error);

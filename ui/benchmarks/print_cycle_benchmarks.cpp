@@ -9,12 +9,12 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <memory>
 
-#include "ui/qt_printing.h"
 #include "ui/Unit1.h"
+#include "ui/qt_printing.h"
 #include "ui/tests/stub_outside_world.h"
 
 namespace {
@@ -83,7 +83,9 @@ void BM_TickToPrintedPage(benchmark::State& state, std::uint32_t colour, bool se
 
 BENCHMARK_CAPTURE(BM_TickToPrintedPage, black, 0x000000u, true)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK_CAPTURE(BM_TickToPrintedPage, red, 0x0000FFu, true)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK_CAPTURE(BM_TickToPrintedPage, orange_shades, 0x3366CCu, true)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK_CAPTURE(BM_TickToPrintedPage, orange_shades, 0x3366CCu, true)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3);
 // The same tick with "Send to Printer" off: cut, fill and preview alone.
 BENCHMARK_CAPTURE(BM_TickToPrintedPage, no_job, 0x000000u, false)->Unit(benchmark::kMillisecond)->MinTime(3);
 

@@ -55,8 +55,8 @@ class DelayTest : public QObject {
     // The bar is trunc(448 x elapsed / delay); the page comes on tick delay + 1.
     QTest::newRow("delay 1, tick 1") << 1 << 1 << "0.1 sec" << 448 << 1;
     QTest::newRow("delay 1, tick 2 prints") << 1 << 2 << "0" << 0 << 2;
-    QTest::newRow("delay 100, tick 1") << 100 << 1 << "0.1 sec" << 4 << 1;      // 4.48
-    QTest::newRow("delay 100, tick 15") << 100 << 15 << "1.5 sec" << 67 << 1;   // 67.2
+    QTest::newRow("delay 100, tick 1") << 100 << 1 << "0.1 sec" << 4 << 1;     // 4.48
+    QTest::newRow("delay 100, tick 15") << 100 << 15 << "1.5 sec" << 67 << 1;  // 67.2
     QTest::newRow("delay 100, tick 100") << 100 << 100 << "10 sec" << 448 << 1;
     QTest::newRow("delay 100, tick 101 prints") << 100 << 101 << "0" << 0 << 2;
     QTest::newRow("delay 100, tick 102 counts again") << 100 << 102 << "0.1 sec" << 4 << 2;
@@ -79,8 +79,9 @@ class DelayTest : public QObject {
     for (int k = 1; k <= 100; ++k) {
       run.Tick();
       // k tenths written as seconds: "0.1" .. "9.9", whole seconds bare.
-      const QString expected = (k % 10 == 0 ? QString::number(k / 10) : QStringLiteral("%1.%2").arg(k / 10).arg(k % 10)) +
-                               QStringLiteral(" sec");
+      const QString expected =
+          (k % 10 == 0 ? QString::number(k / 10) : QStringLiteral("%1.%2").arg(k / 10).arg(k % 10)) +
+          QStringLiteral(" sec");
       QCOMPARE(run.Waited(), expected);
     }
     QCOMPARE(run.Pages(), 1);
@@ -166,13 +167,19 @@ class DelayTest : public QObject {
     QTest::addColumn<QString>("fieldAfter");
     QTest::addColumn<QString>("label4");
     // Label4 is set to "x" first, so an unchanged label shows as "x".
-    QTest::newRow("15") << "15" << 15u << "15" << "Delay 1.5 sec";
-    QTest::newRow("leading zeros") << "007" << 7u << "7" << "Delay 0.7 sec";
-    QTest::newRow("0 keeps the delay, label restated") << "0" << 100u << "100" << "Delay 10 sec";
-    QTest::newRow("no digits keeps the delay") << "abc" << 100u << "100" << "Delay 10 sec";
-    QTest::newRow("empty refills, label untouched") << "" << 100u << "100" << "x";
+    QTest::newRow("15") << "15" << 15u << "15"
+                        << "Delay 1.5 sec";
+    QTest::newRow("leading zeros") << "007" << 7u << "7"
+                                   << "Delay 0.7 sec";
+    QTest::newRow("0 keeps the delay, label restated") << "0" << 100u << "100"
+                                                       << "Delay 10 sec";
+    QTest::newRow("no digits keeps the delay") << "abc" << 100u << "100"
+                                               << "Delay 10 sec";
+    QTest::newRow("empty refills, label untouched") << "" << 100u << "100"
+                                                    << "x";
     // Held unsigned: -5 is 2^32 - 5.
-    QTest::newRow("negative held unsigned") << "-5" << 4294967291u << "4294967291" << "Delay 429496729.1 sec";
+    QTest::newRow("negative held unsigned") << "-5" << 4294967291u << "4294967291"
+                                            << "Delay 429496729.1 sec";
   }
   void delayField() {
     QFETCH(QString, typed);

@@ -10,15 +10,15 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "ui/tests/window_fixture.h"
 #include "ui/preview_image.h"
+#include "ui/tests/window_fixture.h"
 
 namespace {
 
 // Records what each page carried and can refuse pages like a stopped queue.
 class CycleWorld : public StubOutsideWorld {
  public:
-  std::string refuseWith;  // non-empty: every page is refused with this reason
+  std::string refuseWith;                  // non-empty: every page is refused with this reason
   std::vector<std::uint32_t> pageColours;  // colour table entry 0 of each filled page
 
   bool PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x, std::int32_t y,
@@ -90,9 +90,18 @@ class PrintCycleTest : public QObject {
     QTest::addColumn<QString>("firstFieldAfter");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("next");
-    QTest::newRow("empty first slice starts at 1") << "" << "1" << "Slice 1" << "2";
-    QTest::newRow("0 starts at 1") << "0" << "1" << "Slice 1" << "2";
-    QTest::newRow("2 starts at 2, field kept") << "2" << "2" << "Slice 2" << "3";
+    QTest::newRow("empty first slice starts at 1") << ""
+                                                   << "1"
+                                                   << "Slice 1"
+                                                   << "2";
+    QTest::newRow("0 starts at 1") << "0"
+                                   << "1"
+                                   << "Slice 1"
+                                   << "2";
+    QTest::newRow("2 starts at 2, field kept") << "2"
+                                               << "2"
+                                               << "Slice 2"
+                                               << "3";
   }
   void firstCallStartsTheRun() {
     QFETCH(QString, firstField);
@@ -152,8 +161,8 @@ class PrintCycleTest : public QObject {
     // WHEN the next call comes
     f.form->ButtonImprimirClick(f.form->Timer1);
     // THEN the input box asked, and its answer is the slice printed
-    QCOMPARE(f.world.boxes,
-             std::vector<ShownBox>{(ShownBox{"input", "Next slice is outside the limit|Enter a value between 1 and 5"})});
+    QCOMPARE(f.world.boxes, std::vector<ShownBox>{(ShownBox{
+                                "input", "Next slice is outside the limit|Enter a value between 1 and 5"})});
     QCOMPARE(f.Titles(), (std::vector<std::string>{"Slice 1", "Slice 4"}));
     QCOMPARE(f.form->EditProximaFatia->text(), QStringLiteral("5"));
   }
@@ -163,10 +172,14 @@ class PrintCycleTest : public QObject {
     QTest::addColumn<int>("pageWidth");
     QTest::addColumn<QString>("message");
     // The 10 mm cube is trunc(10 / (25.4 / 600)) = trunc(236.2) = 236 pixels each way.
-    QTest::newRow("page narrower than the model") << 600 << 235 << QStringLiteral(
-        "The size of the object is larger than the print area.\nSize available for printing: x = 235 y = 7016\n"
-        "Size of object: x = 236 y = 236");
-    QTest::newRow("resolution 0") << 0 << 4960 << QStringLiteral("The resolution of the printer is less than 1");
+    QTest::newRow("page narrower than the model")
+        << 600 << 235
+        << QStringLiteral(
+               "The size of the object is larger than the print area.\nSize available for printing: x = 235 "
+               "y = 7016\n"
+               "Size of object: x = 236 y = 236");
+    QTest::newRow("resolution 0") << 0 << 4960
+                                  << QStringLiteral("The resolution of the printer is less than 1");
   }
   void pageFitFailureChangesNothing() {
     QFETCH(int, dpi);
@@ -346,7 +359,8 @@ class PrintCycleTest : public QObject {
     if (failingPage == 2) f.form->ButtonImprimirClick(f.form->ButtonImprimir);
     // WHEN the print service refuses the page
     f.world.refuseWith = "The printer LamelorPDF is stopped";
-    f.form->ButtonImprimirClick(failingPage == 1 ? static_cast<QObject*>(f.form->ButtonImprimir) : f.form->Timer1);
+    f.form->ButtonImprimirClick(failingPage == 1 ? static_cast<QObject*>(f.form->ButtonImprimir)
+                                                 : f.form->Timer1);
     // THEN the reason is shown, the run stays printing with timer and pause
     // off, on the same slice, and no END
     QCOMPARE(f.world.boxes, std::vector<ShownBox>{(ShownBox{"error", "The printer LamelorPDF is stopped"})});

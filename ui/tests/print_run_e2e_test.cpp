@@ -83,7 +83,8 @@ int WaitForJobAfter(int after, QString& error) {
     const QList<int> jobs = FinishedJobs();
     if (!jobs.isEmpty() && jobs.last() > after) return jobs.last();
     bool ok = false;
-    const QByteArray state = RunTool(QStringLiteral("lpstat"), {QStringLiteral("-p"), QLatin1String(kQueue)}, ok);
+    const QByteArray state =
+        RunTool(QStringLiteral("lpstat"), {QStringLiteral("-p"), QLatin1String(kQueue)}, ok);
     if (ok && state.contains("disabled")) {
       error = QStringLiteral("the queue stopped: ") + QString::fromUtf8(state);
       return -1;
@@ -138,7 +139,8 @@ std::vector<ExpectedPage> ExpectedRun(const std::string& file, float increment, 
     ExpectedPage page;
     if (segments.size() >= 2) {
       FillState state;
-      page.bitmap = ::FillSliceBitmap(metrics.PageWidthPx, metrics.PageHeightPx, colour, segments, frame, state, sink);
+      page.bitmap =
+          ::FillSliceBitmap(metrics.PageWidthPx, metrics.PageHeightPx, colour, segments, frame, state, sink);
       page.title = "Slice " + std::to_string(n);
     } else {
       page.title = "Slice " + std::to_string(n) + " (empty)";
@@ -156,7 +158,9 @@ class PrintRunEndToEndTest : public QObject {
   void initTestCase() {
     QLocale::setDefault(QLocale::c());
     if (qEnvironmentVariableIsEmpty("CUPS_SERVER"))
-      QSKIP("CUPS_SERVER is unset: run scripts/test.sh, or start scripts/private-cups.sh and point CUPS_SERVER at it");
+      QSKIP(
+          "CUPS_SERVER is unset: run scripts/test.sh, or start scripts/private-cups.sh and point CUPS_SERVER "
+          "at it");
   }
 
   void wholeRunArrivesPageByPage_data() {
@@ -192,7 +196,8 @@ class PrintRunEndToEndTest : public QObject {
     QFETCH(int, pageOffsetY);
     QFETCH(int, emptyPages);
     if (!QFileInfo::exists(ModelFile(model.toLatin1().constData())))
-      QSKIP(qPrintable("real model " + ModelFile(model.toLatin1().constData()) + " not found (shared models absent)"));
+      QSKIP(qPrintable("real model " + ModelFile(model.toLatin1().constData()) +
+                       " not found (shared models absent)"));
 
     // GIVEN the window on the private server's default queue
     ResetModuleState();
