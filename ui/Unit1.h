@@ -222,8 +222,9 @@ class TForm1 : public QWidget {
   void SetControlState(int code);
   // The first call of a run; false when the run must not start.
   bool StartRun();                                    // print_cycle.cpp
-  // One print job of one page (no bitmap: a blank page).
-  void PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x,
+  // One print job of one page (no bitmap: a blank page). False, after the
+  // error box, when the page did not reach the print service.
+  bool PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x,
                       std::int32_t y);                // print_cycle.cpp
   // Re-reads the current printer's metrics into the module state.
   void ReadPrinterMetrics();

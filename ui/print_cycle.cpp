@@ -14,12 +14,6 @@
 
 namespace {
 
-// Whether the last PrintSlicePage reached the print service. A page that did
-// not must end the cycle where it stands (the run waits for Cancel), and
-// PrintSlicePage keeps the prescribed signature, so it leaves its outcome
-// here; everything runs on the one UI thread.
-bool LastPageHandedOver = true;
-
 std::string PageTitle(const char* format, std::uint32_t slice) {
   char title[64];
   std::snprintf(title, sizeof title, format, static_cast<unsigned>(slice));
@@ -53,11 +47,12 @@ bool TForm1::StartRun() {
   return true;
 }
 
-void TForm1::PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x,
+bool TForm1::PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x,
                             std::int32_t y) {
   std::string error;
-  LastPageHandedOver = World.PrintSlicePage(title, bitmap, x, y, error);
-  if (!LastPageHandedOver) World.ShowError(error);
+  if (World.PrintSlicePage(title, bitmap, x, y, error)) return true;
+  World.ShowError(error);
+  return false;
 }
 
 void TForm1::ButtonImprimirClick(QObject*) {
@@ -84,7 +79,7 @@ void TForm1::ButtonImprimirClick(QObject*) {
   IntersectSlicePlane();
 
   const bool sendToPrinter = CheckBoxImprimir->isChecked();
-  LastPageHandedOver = true;
+  bool pageHandedOver = true;
   if (SegmentCount < 2) {
     if (SegmentCount == 1) {
       World.ShowError(Texts().oneSegmentWarning + RealToText(SliceZ, World.DecimalSeparator()));
@@ -94,7 +89,7 @@ void TForm1::ButtonImprimirClick(QObject*) {
     Image1->resize(0, 0);
     const std::string title = PageTitle(Texts().pageTitleEmpty, NextSlice);
     Label3->setText(StatusText(NextSlice, true));
-    if (sendToPrinter) PrintSlicePage(title, nullptr, 0, 0);
+    if (sendToPrinter) pageHandedOver = PrintSlicePage(title, nullptr, 0, 0);
   } else {
     CreateSliceBitmap();
     const float zoom = PreviewZoom();
@@ -104,12 +99,13 @@ void TForm1::ButtonImprimirClick(QObject*) {
     const PageOffset offset = RedrawPreview(zoom);
     const std::string title = PageTitle(Texts().pageTitle, NextSlice);
     Label3->setText(StatusText(NextSlice, false));
-    if (sendToPrinter) PrintSlicePage(title, SliceBitmap.get(), offset.PageOffsetX, offset.PageOffsetY);
+    if (sendToPrinter)
+      pageHandedOver = PrintSlicePage(title, SliceBitmap.get(), offset.PageOffsetX, offset.PageOffsetY);
     FreeSegments();
   }
   // A page that did not reach the print service is not printed: the run stays
   // on this slice, timer and pause off, until the user cancels it.
-  if (!LastPageHandedOver) return;
+  if (!pageHandedOver) return;
 
   if (!::AdvanceSlice(SliceRun, direction, ModelMin.z, ModelMax.z, SliceIncrement,
                       EditUltimaFatia->text().toStdString())) {

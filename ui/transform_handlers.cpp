@@ -17,14 +17,19 @@ float ScaleFactor(const QLineEdit* field) {
 }
 
 // Degrees as the user's locale writes them: its decimal separator and its
-// digit grouping, with QLocale's own rules. Under a locale whose decimal
-// separator is a comma (pt_BR) a period is the group separator, so "1.000"
-// reads as 1000 and "1.5" (a misplaced group) is not a number. Nothing when
-// the text is empty or not a number; also for "inf" and "nan", which QLocale
-// reads but which would turn every vertex into NaN (only pasting gets them in).
+// digit grouping, with QLocale's own rules, so "90,0" is 90 under pt_BR. The
+// key filter lets a period through but never a comma, so under a comma locale
+// a text without a comma takes its period as the decimal point: what a user
+// can type ("22.5") must mean what it says. Nothing when the text is empty or
+// not a number; also for "inf" and "nan", which QLocale reads but which would
+// turn every vertex into NaN (only pasting gets them in).
 std::optional<double> AngleDegrees(const QLineEdit* field) {
+  const QString text = field->text();
+  const QLocale locale;
+  const bool typedDecimalPoint = locale.decimalPoint() != QLatin1String(".") &&
+                                 !text.contains(locale.decimalPoint()) && text.contains(QLatin1Char('.'));
   bool ok = false;
-  const double degrees = QLocale().toDouble(field->text(), &ok);
+  const double degrees = (typedDecimalPoint ? QLocale::c() : locale).toDouble(text, &ok);
   if (!ok || !std::isfinite(degrees)) return std::nullopt;
   return degrees;
 }

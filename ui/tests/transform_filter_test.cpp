@@ -148,9 +148,13 @@ class TransformFilterTest : public QObject {
                          {"-2 4 6", "-5 1 3", "3 3 3"}, "3", {}};
     QTest::newRow("C: the same comma text is no number")
         << TransformCase{"ButtonRotacionaZ", with(5, "90,0"), {}, {}, {}, "stale", AngleError("90,0")};
-    // Under a comma locale the period groups thousands: "1.5" is a misplaced group.
-    QTest::newRow("pt_BR: a period as decimal point is no number")
-        << TransformCase{"ButtonRotacionaZ", with(5, "1.5"), "pt_BR", {}, {}, "stale", AngleError("1.5")};
+    // The key filter lets only a period through, so under a comma locale a
+    // text without a comma reads its period as the decimal point, not as a
+    // (misplaced) group separator.
+    QTest::newRow("pt_BR: a typed period is the decimal point")
+        << TransformCase{"ButtonRotacionaZ", with(5, "90.0"), "pt_BR",
+                         [](Float3 v) { return Float3{-v.y, v.x, v.z}; },
+                         {"-2 4 6", "-5 1 3", "3 3 3"}, "3", {}};
     QTest::newRow("empty rotation field blocks a scale")
         << TransformCase{"ButtonEscalaX", with(5, ""), {}, {}, {}, "stale", AngleError("")};
     QTest::newRow("pasted letters in a rotation field")
