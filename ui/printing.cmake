@@ -11,6 +11,7 @@ target_link_libraries(lamelor_ui PUBLIC ${CMAKE_DL_LIBS})
 add_executable(print_service_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/print_service_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/pdf_page_image.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/private_cups_jobs.cpp
 )
 find_package(ZLIB REQUIRED)
 target_link_libraries(print_service_tests PRIVATE lamelor_ui lamelor_texts_en Qt6::Test ZLIB::ZLIB)

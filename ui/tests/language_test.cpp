@@ -16,12 +16,6 @@
 #include "model/texts.h"
 #include "ui/qt_outside_world.h"
 
-#if defined(LAMELOR_LANG_pt)
-constexpr bool kPortuguese = true;
-#else
-constexpr bool kPortuguese = false;
-#endif
-
 namespace {
 
 // This build's text of a pair.

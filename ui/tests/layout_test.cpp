@@ -10,12 +10,6 @@
 #include "ui/tests/window_fixture.h"
 #include "ui/tests/window_tests.h"
 
-#if defined(LAMELOR_LANG_pt)
-constexpr bool kPortuguese = true;
-#else
-constexpr bool kPortuguese = false;
-#endif
-
 namespace {
 
 QWidget* NextTabStop(QWidget* w) {

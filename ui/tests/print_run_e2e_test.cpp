@@ -3,14 +3,11 @@
 // page must arrive as its own job, named after its slice, holding exactly the
 // bitmap the core computes for that slice at the page offset.
 #include <QButtonGroup>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QTimer>
 #include <QtTest>
 #include <fstream>
@@ -24,14 +21,13 @@
 #include "slicer/slice_fill.h"
 #include "ui/qt_printing.h"
 #include "ui/tests/pdf_page_image.h"
+#include "ui/tests/private_cups_jobs.h"
 // Last: Unit1.h's module variable StlImage hides the type of that name.
 #include "ui/Unit1.h"
 #include "ui/tests/stub_outside_world.h"
 
 namespace {
 
-constexpr int kJobTimeoutMs = 30000;
-constexpr const char* kQueue = "LamelorPDF";
 // The PDF queue's printable area starts 18 pt (150 px) from the left and
 // 36 pt (300 px) from the top of the page at 600 dpi.
 constexpr int kAreaLeftPx = 150, kAreaTopPx = 300;
@@ -51,54 +47,6 @@ class PrintServiceWorld : public StubOutsideWorld {
 };
 
 QString ModelFile(const char* name) { return QStringLiteral(LAMELOR_MODELS_DIR "/") + QLatin1String(name); }
-
-QString JobOutputFolder() {
-  const QString folder = qEnvironmentVariable("LAMELOR_TEST_PRINTER_OUTPUT");
-  return folder.isEmpty() ? QFileInfo(qEnvironmentVariable("CUPS_SERVER")).absolutePath() + "/out" : folder;
-}
-
-QList<int> FinishedJobs() {
-  QList<int> jobs;
-  for (const QString& name : QDir(JobOutputFolder()).entryList({"job-*.pdf"}, QDir::Files))
-    jobs.append(name.mid(4, name.size() - 8).toInt());
-  std::sort(jobs.begin(), jobs.end());
-  return jobs;
-}
-
-int LastJob() {
-  const QList<int> jobs = FinishedJobs();
-  return jobs.isEmpty() ? 0 : jobs.last();
-}
-
-QString JobFile(int job, const char* suffix) {
-  return QStringLiteral("%1/job-%2.%3").arg(JobOutputFolder()).arg(job).arg(QLatin1String(suffix));
-}
-
-// The next job after `after`, or -1 with a reason when none comes in time or
-// the queue stops (how CUPS reports a failing filter or backend).
-int WaitForJobAfter(int after, QString& error) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < kJobTimeoutMs) {
-    const QList<int> jobs = FinishedJobs();
-    if (!jobs.isEmpty() && jobs.last() > after) return jobs.last();
-    bool ok = false;
-    const QByteArray state =
-        RunTool(QStringLiteral("lpstat"), {QStringLiteral("-p"), QLatin1String(kQueue)}, ok);
-    if (ok && state.contains("disabled")) {
-      error = QStringLiteral("the queue stopped: ") + QString::fromUtf8(state);
-      return -1;
-    }
-    QThread::msleep(100);
-  }
-  error = QStringLiteral("no job output within the time limit");
-  return -1;
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // A copy of a real model scaled by a power of two, which is exact in float:
 // the cuts of the copy are those of the original, only larger.

@@ -4,23 +4,20 @@
 // CUPS cases skip; the PDF file printer cases always run.
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThread>
 #include <cstdio>
 #include <cstring>
 
 #include "model/texts.h"
 #include "ui/qt_printing.h"
 #include "ui/tests/pdf_page_image.h"
+#include "ui/tests/private_cups_jobs.h"
 
 namespace {
 
-constexpr int kJobTimeoutMs = 30000;
-const char* const kQueue = "LamelorPDF";
 const char* const kNoPrinterChild = "--print-without-printer";
 
 // A pattern no shifted, mirrored or inverted copy matches: uneven diagonal
@@ -45,62 +42,6 @@ std::string Format(const char* format, const char* argument) {
   char text[512];
   std::snprintf(text, sizeof text, format, argument);
   return text;
-}
-
-QString CupsSocket() { return qEnvironmentVariable("CUPS_SERVER"); }
-
-QString JobOutputFolder() {
-  const QString folder = qEnvironmentVariable("LAMELOR_TEST_PRINTER_OUTPUT");
-  return folder.isEmpty() ? QFileInfo(CupsSocket()).absolutePath() + "/out" : folder;
-}
-
-bool PrivateCupsRunning() {
-  if (CupsSocket().isEmpty() || !QFileInfo::exists(CupsSocket())) return false;
-  bool ok = false;
-  return RunTool("lpstat", {"-r"}, ok).contains("is running") && ok;
-}
-
-// The job numbers whose output the backend has finished.
-QList<int> FinishedJobs() {
-  QList<int> jobs;
-  for (const QString& name : QDir(JobOutputFolder()).entryList({"job-*.pdf"}, QDir::Files))
-    jobs.append(name.mid(4, name.size() - 8).toInt());
-  std::sort(jobs.begin(), jobs.end());
-  return jobs;
-}
-
-// Waits for a job newer than `after` to come out; stops early when the queue
-// stops, which is how CUPS reports a failing filter or backend.
-int WaitForJobAfter(int after, QString& error) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < kJobTimeoutMs) {
-    const QList<int> jobs = FinishedJobs();
-    if (!jobs.isEmpty() && jobs.last() > after) return jobs.last();
-    bool ok = false;
-    const QByteArray state = RunTool("lpstat", {"-p", kQueue}, ok);
-    if (ok && state.contains("disabled")) {
-      error = "the queue stopped: " + QString::fromUtf8(state);
-      return -1;
-    }
-    QThread::msleep(100);
-  }
-  error = "no job output within the time limit";
-  return -1;
-}
-
-int LastJob() {
-  const QList<int> jobs = FinishedJobs();
-  return jobs.isEmpty() ? 0 : jobs.last();
-}
-
-QString JobFile(int job, const char* suffix) {
-  return QString("%1/job-%2.%3").arg(JobOutputFolder()).arg(job).arg(suffix);
-}
-
-QByteArray ReadAll(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // Runs cupsenable/cupsaccept again however the test ends.
