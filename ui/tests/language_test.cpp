@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "ui/panel.h"
 #include "ui/tests/window_fixture.h"
 #include "ui/tests/window_tests.h"
 // After Unit1.h (through the fixture): they name the model type.
@@ -173,6 +174,154 @@ class LanguageTest : public QObject {
     QCOMPARE(shown, expected);
     // No replacement characters: every byte sequence decoded.
     QVERIFY(!shown.contains(QChar::ReplacementCharacter));
+  }
+
+  // Every caption and hint the window starts with, as the two builds' text
+  // tables give them ("" where a build shows no hint).
+  void windowTexts_data() {
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("expected");
+    WindowFixture fx;
+    const TForm1& f = *fx.form;
+    struct Row {
+      const char* what;
+      QString shown;
+      const char* english;
+      const char* portuguese;
+    };
+    const Row rows[] = {
+        {"Label2", f.Label2->text(), "Increment     Nº of Slices ", "Incremento   Nº de Fatias "},
+        {"Label1", f.Label1->text(), "0 sec", "0 seg"},
+        {"LabelPrimeiraFatia", f.LabelPrimeiraFatia->text(), "First", "Primeira"},
+        {"LabelProximaFatia", f.LabelProximaFatia->text(), "Next", "Proxima"},
+        {"LabelUltimaFatia", f.LabelUltimaFatia->text(), "Last", "Ultima"},
+        {"Label4", f.Label4->text(), "Delay 10 sec", "Delay 10 seg"},
+        {"ButtonProcurar", f.ButtonProcurar->text(), "Browse", "Procurar"},
+        {"ButtonProcurar hint", f.ButtonProcurar->toolTip(), "Select the STL file to load.",
+         "Seleciona o arquivo STL para carrega-lo"},
+        {"EditPrimeiraFatia hint", f.EditPrimeiraFatia->toolTip(),
+         "The first slice to be print, must be more equal to 1.",
+         "A primeira fatia que será impressa, deve ser a partir de 1."},
+        {"ButtonImprimir", f.ButtonImprimir->text(), "Print", "Imprimir"},
+        {"ButtonImprimir hint", f.ButtonImprimir->toolTip(), "", ""},
+        {"EditUltimaFatia hint", f.EditUltimaFatia->toolTip(),
+         "Last slice that will be print, left 0 or empty to disregard.",
+         "Ultima fatia que será impressa, deixe 0 ou em branco para desconsiderar."},
+        {"ButtonImpressora", f.ButtonImpressora->text(), "Printer", "Impressora"},
+        {"ButtonImpressora hint", f.ButtonImpressora->toolTip(), "Select the printer.", "Seleciona a impressora"},
+        {"ButtonCancelar", f.ButtonCancelar->text(), "Cancel", "Cancelar"},
+        {"ButtonCancelar hint", f.ButtonCancelar->toolTip(), "Stop the printer process.", ""},
+        {"ButtonPausar", f.ButtonPausar->text(), "Pause", "Pausar"},
+        {"ButtonPausar hint", f.ButtonPausar->toolTip(), "Pause the print process.",
+         "Pause o intervalo entre as impressões"},
+        {"RadioButton1", f.RadioButton1->text(), "Slice from top", "Fatiar por cima"},
+        {"RadioButton2", f.RadioButton2->text(), "Slice from bottom", "Fatiar por baixo"},
+        {"EditDelay hint", f.EditDelay->toolTip(),
+         "Here is the delay between the pages, the value is in tenths of seconds, then , 100 = 10 seconds. Only "
+         "change when press ENTER or when select another thing",
+         "Aqui é o delay entre as impressões em decimos de segundos, ou seja, 100 = 10 segundos. Somente Muda "
+         "quando aperta ENTER ou quando seleciona outra coisa"},
+        {"ButtonRotacionaX", f.ButtonRotacionaX->text(), "Rotate X", "Rotacionar X"},
+        {"ButtonRotacionaY", f.ButtonRotacionaY->text(), "Rotate Y", "Rotacionar Y"},
+        {"ButtonRotacionaZ", f.ButtonRotacionaZ->text(), "Rotate Z", "Rotacionar Z"},
+        {"ButtonEscalaX", f.ButtonEscalaX->text(), "Scale X", "Escala X"},
+        {"ButtonEscalaY", f.ButtonEscalaY->text(), "Scale Y", "Escala Y"},
+        {"ButtonEscalaZ", f.ButtonEscalaZ->text(), "Scale Z", "Escala Z"},
+        {"ButtonIncFatia hint", f.ButtonIncFatia->toolTip(), "Increment next slice.", "Incrementa próxima fatia."},
+        {"ButtonDecFatia hint", f.ButtonDecFatia->toolTip(), "Decrement the next slice.",
+         "Decrementa próxima fatia."},
+        {"EditProximaFatia hint", f.EditProximaFatia->toolTip(), "The next slice to be print.",
+         "Próxima fatia que será impressa."},
+        {"PanelCor", f.PanelCor->text(), "Color", "Cor"},
+        {"CheckBoxImprimir", f.CheckBoxImprimir->text(), "Send to Printer", "Imprimir na Impressora"},
+        {"PanelGL", f.PanelGL->text(), "Future OpenGL, still in test ^^", "Futuro OpenGL ainda em teste"},
+        {"Button1 hint", f.Button1->toolTip(), "If the offset will be in pixels or in milimeters",
+         "Se o offset é em pixels ou em mm"},
+        // The same in both builds.
+        {"ButtonIncFatia", f.ButtonIncFatia->text(), ">", ">"},
+        {"ButtonDecFatia", f.ButtonDecFatia->text(), "<", "<"},
+        {"Button1", f.Button1->text(), "mm", "mm"},
+        {"Label5", f.Label5->text(), "Zoom", "Zoom"},
+        {"Label7", f.Label7->text(), "Offset X", "Offset X"},
+        {"Label6", f.Label6->text(), "Offset Y", "Offset Y"},
+        {"Label3", f.Label3->text(), "", ""},
+        {"Edit2", f.Edit2->text(), "", ""},
+        {"EditUltimaFatia", f.EditUltimaFatia->text(), "", ""},
+        {"EditIncremento hint", f.EditIncremento->toolTip(), "", ""},
+        {"EditOffsetX hint", f.EditOffsetX->toolTip(), "", ""},
+    };
+    for (const Row& r : rows) QTest::newRow(r.what) << r.shown << Pick(r.english, r.portuguese);
+  }
+  void windowTexts() {
+    QFETCH(QString, shown);
+    QFETCH(QString, expected);
+    QCOMPARE(shown, expected);
+  }
+
+  // The message and status texts of the two builds' tables.
+  void messageTexts_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    const TextSet& t = Texts();
+    struct Row {
+      const char* what;
+      const char* text;
+      const char* english;
+      const char* portuguese;
+    };
+    const Row rows[] = {
+        {"error caption", t.errorCaption, "Error", "Erro"},
+        {"cannot open", t.failOpenFile, "Fail to open file for reading",
+         "Não foi possível abrir o arquivo para a leitura"},
+        {"too short", t.fileTooSmall, "File too small to contain data", "Arquivo muito pequeno para conter os dados"},
+        {"read failed", t.errorReadingFile, "Error reading the file", "Erro na leitura do arquivo"},
+        {"text STL", t.fileMustBeBinary, "The file must be binary", "O arquivo deve ser binário"},
+        {"count and size", t.trianglesNotMatched, "Number of triangles not matched the file size",
+         "Número de triângulos não bate com o tamanho do arquivo"},
+        {"no buffer", t.outOfMemory, "Out of memory", "Memoria insuficiente"},
+        {"header prefix", t.headerPrefix, "Header: ", "Cabecalho: "},
+        {"triangles prefix", t.trianglesPrefix, "Triangles: ", "Triangulos: "},
+        {"max prefix", t.maxPrefix, "Max: ", "Maior: "},
+        {"min prefix", t.minPrefix, "Min: ", "Menor: "},
+        {"size prefix", t.sizePrefix, "Size: ", "Tamanho: "},
+        {"zero scale", t.zeroScale, "The value of the scale should be different from 0",
+         "O valor da escala deve ser diferente de 0"},
+        {"relocate", t.relocateMemory, "Error relocate the memory", "Erro ao realocar a memória"},
+        {"odd triangle", t.oddTriangle, "Warning - triangle: ", "Warning - triangulo: "},
+        {"odd triangle height", t.oddTriangleHeight, " height: ", " altura: "},
+        {"odd triangle cnt", t.oddTriangleCnt, " cnt: ", " cnt: "},
+        {"odd triangle cntpos", t.oddTriangleCntpos, " cntpos: ", " cntpos: "},
+        {"odd scan row", t.scanlineOdd, "Warning - Scanline-Fill is odd = ", "Warning - Scanline-Fill é Impar = "},
+        {"resolution", t.resolutionBelowOne, "The resolution of the printer is less than 1",
+         "A resolção da impressora é menor que 1"},
+        {"page fit 1", t.pageTooSmall1,
+         "The size of the object is larger than the print area.\nSize available for printing: x = ",
+         "O tamanho do desenho é maior que a área de impressão.\nArea disponivel para impressão: x = "},
+        {"page fit 2", t.pageTooSmall2, " y = ", " y = "},
+        {"page fit 3", t.pageTooSmall3, "\nSize of object: x = ", "\nArea do desenho: x = "},
+        {"page fit 4", t.pageTooSmall4, " y = ", " y = "},
+        {"increment", t.incrementNotPositive, "The increment may not be less equals 0",
+         "O incremento não pode ser menor igual a 0"},
+        {"next slice caption", t.nextSliceCaption, "Next slice is outside the limit",
+         "Proxima fatia está fora do limite"},
+        {"next slice prompt", t.nextSlicePrompt, "Enter a value between 1 and ", "Digite um valor entre 1 e "},
+        {"page title", t.pageTitle, "Slice %u", "Fatia %u"},
+        {"empty page title", t.pageTitleEmpty, "Slice %u (empty)", "Fatia %u (em branco)"},
+        {"printing", t.printingSlice, "Printing Slice ", "Imprimindo Fatia "},
+        {"printing empty", t.printingEmpty, "\n(empty)", "\n(em branco)"},
+        {"one segment", t.oneSegmentWarning, "Warning - lines = 1 layer ", "Warning - linhas = 1 layer "},
+        {"seconds", t.secondsSuffix, " sec", " seg"},
+        {"delay prefix", t.delayPrefix, "Delay ", "Delay "},
+        {"continue", t.continueCaption, "Continue", "Continuar"},
+        {"pause hint suffix", t.pauseHintSuffix, " the print process.", ""},
+        {"end", t.endOfRun, "END", "FIM"},
+    };
+    for (const Row& r : rows) QTest::newRow(r.what) << Utf8(r.text) << Pick(r.english, r.portuguese);
+  }
+  void messageTexts() {
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(text, expected);
   }
 
   // The layout values that differ between the builds (left, width).
