@@ -28,6 +28,10 @@ void TForm1::Timer1Timer(QObject*) {
     Label1->setText(SecondsText(DelayElapsed, World.DecimalSeparator()));
   } else {
     ButtonImprimirClick(Timer1);
+    // A page the print service refused ends the handling where the failure
+    // was reported, as a raised printer error would: the run is still under
+    // way but not re-armed, and the wait stays shown as it was.
+    if (!Timer1->isActive() && !ButtonImprimir->isEnabled()) return;
     DelayElapsed = 0;
     // The bare number, without the seconds: also after a call that ended the
     // run and had shown "0 sec".

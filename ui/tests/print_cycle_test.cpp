@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -376,6 +377,28 @@ class PrintCycleTest : public QObject {
     f.form->ButtonCancelarClick(f.form->ButtonCancelar);
     QCOMPARE(f.world.boxes, std::vector<ShownBox>{kEnd});
     QVERIFY(f.form->ButtonImprimir->isEnabled());
+  }
+
+  void refusedPageFromTheTimerKeepsTheWaitShown() {
+    // GIVEN a run with delay 1 after its first page and one tick: 0.1 sec,
+    // bar full (trunc(448 x 1 / 1))
+    CycleFixture f;
+    f.LoadBox(5);
+    f.form->EditDelay->setText(QStringLiteral("1"));
+    f.form->EditDelayExit(f.form->EditDelay);
+    f.form->ButtonImprimirClick(f.form->ButtonImprimir);
+    f.form->Timer1Timer(f.form->Timer1);
+    QCOMPARE(f.form->Label1->text(), QStringLiteral("0.1 sec"));
+    // WHEN the next tick's page is refused
+    f.world.refuseWith = "The printer LamelorPDF is stopped";
+    f.form->Timer1Timer(f.form->Timer1);
+    // THEN the tick ends with the failure: the count, its text and the bar
+    // stay as they were, not the bare 0 of a page that went out
+    QCOMPARE(static_cast<int>(f.world.pages.size()), 1);
+    QCOMPARE(DelayElapsed, 1u);
+    QCOMPARE(f.form->Label1->text(), QStringLiteral("0.1 sec"));
+    QCOMPARE(f.form->ProgressBar1->value(), 448);
+    QVERIFY(!f.form->Timer1->isActive());
   }
 };
 
