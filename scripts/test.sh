@@ -41,7 +41,7 @@ if [ -x scripts/private-cups.sh ]; then
   echo "== start a private CUPS server"
   cups_dir=$(mktemp -d /tmp/lamelor-cups.XXXXXX)
   chmod 755 "$cups_dir"
-  trap 'scripts/private-cups.sh stop "$cups_dir" || true' EXIT
+  trap 'scripts/private-cups.sh stop "$cups_dir" || true; rm -rf "$cups_dir"' EXIT
   scripts/private-cups.sh start "$cups_dir"
   export CUPS_SERVER="$cups_dir/cups.sock"
   export LAMELOR_TEST_PRINTER_OUTPUT="$cups_dir/out"
