@@ -11,6 +11,7 @@ packages=(
   fonts-wine fontconfig
   cups cups-client cups-bsd cups-filters poppler-utils zlib1g-dev
   xvfb xauth xdotool
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 
 missing=()
