@@ -55,10 +55,11 @@ cleanup() {
 }
 trap cleanup EXIT
 
-apt_install() {
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
-    apt-get -o DPkg::Lock::Timeout=300 install -y -q --no-install-recommends "$@" >"$work/apt.log" 2>&1 ||
-    { cat "$work/apt.log" >&2; fail "apt-get install $*"; }
+# dpkg alone: every dependency is already here (the build needs the same
+# libraries, scripts/install-deps.sh the rest), and it skips apt's slow start.
+install_debs() {
+  "${as_root[@]}" dpkg -i "$@" >"$work/dpkg.log" 2>&1 ||
+    { cat "$work/dpkg.log" >&2; fail "dpkg -i $*"; }
 }
 
 echo "-- build the packages"
@@ -101,8 +102,8 @@ while read -r path; do
 done <"$work/contents" >"$work/folders-before"
 
 echo "-- install lamelor${export_deb:+ and lamelor-export}"
-apt_install "$en_deb" ${export_deb:+"$export_deb"}
-installed lamelor || fail "lamelor is not installed after apt-get install"
+install_debs "$en_deb" ${export_deb:+"$export_deb"}
+installed lamelor || fail "lamelor is not installed after dpkg -i"
 dpkg -L lamelor >"$work/listed"
 for f in /usr/bin/lamelor "/usr/share/applications/$app_id.desktop" \
   "/usr/share/icons/hicolor/scalable/apps/$app_id.svg" "/usr/share/metainfo/$app_id.metainfo.xml" \
@@ -116,7 +117,7 @@ pass "lamelor installed: program, menu entry, icon, metadata, manual, copyright"
 pass "installed English window found by its title under Xvfb"
 
 if [ -n "$export_deb" ]; then
-  installed lamelor-export || fail "lamelor-export is not installed after apt-get install"
+  installed lamelor-export || fail "lamelor-export is not installed after dpkg -i"
   dpkg -L lamelor-export >>"$work/listed"
   version=$(/usr/bin/lamelor-export --version) || fail "lamelor-export --version failed"
   case "$version" in *1.0.0*) ;; *) fail "lamelor-export --version says '$version'" ;; esac
@@ -126,7 +127,7 @@ else
 fi
 
 echo "-- lamelor-pt takes the place of lamelor"
-apt_install "$pt_deb"
+install_debs "$pt_deb"
 installed lamelor-pt && ! installed lamelor || fail "lamelor-pt did not replace lamelor"
 dpkg -L lamelor-pt >>"$work/listed"
 grep -aq 'Fatiar por cima' /usr/bin/lamelor || fail "/usr/bin/lamelor is not the Portuguese build"
