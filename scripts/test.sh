@@ -3,7 +3,8 @@
 # and the window in a normal build, the core again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the fuzz target under libFuzzer on its seed
 # corpus, and the printing tests against a private CUPS server that this
-# script starts and stops itself.
+# script starts and stops itself; last, the Debian packages are built,
+# installed, checked and removed again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -51,3 +52,8 @@ echo "== tests (sanitizers)"
 ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 echo "== tests (normal)"
 ctest --test-dir build --output-on-failure -j 1
+
+# Installs the Debian packages on this machine and removes them again, so it
+# runs last, on the build above; it skips (77) without root or sudo.
+echo "== packages: build, lintian, validate, install, open the window, remove"
+packaging/tests/package_test.sh build || [ $? -eq 77 ]

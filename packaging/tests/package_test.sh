@@ -38,6 +38,13 @@ if [ "$(id -u)" -ne 0 ]; then
   as_root=(sudo -n)
 fi
 
+# The window test picks the first free X display; another program starting
+# an X server at the same moment can take it, so a window that did not open is
+# given one more try on a fresh display.
+open_window() {
+  "$title_test" "$1" || { echo "NOTE: retrying once on a fresh display"; "$title_test" "$1"; }
+}
+
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
 
 for p in "${our_packages[@]}"; do
@@ -54,6 +61,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # dpkg alone: every dependency is already here (the build needs the same
 # libraries, scripts/install-deps.sh the rest), and it skips apt's slow start.
@@ -77,6 +86,22 @@ pt_deb=$(deb_of lamelor-pt)
 export_deb=$(deb_of lamelor-export)
 [ -n "$en_deb" ] && [ -n "$pt_deb" ] || fail "the window packages were not made: ${debs[*]}"
 pass "packages made: $(for d in "${debs[@]}"; do basename "$d"; done | tr '\n' ' ')"
+
+echo "-- cmake --install under another prefix"
+prefix="$work/prefix"
+cmake --install "$build" --prefix "$prefix" >/dev/null
+for f in bin/lamelor "share/applications/$app_id.desktop" "share/icons/hicolor/scalable/apps/$app_id.svg" \
+  "share/metainfo/$app_id.metainfo.xml" share/man/man1/lamelor.1.gz share/doc/lamelor/copyright; do
+  [ -f "$prefix/$f" ] || fail "cmake --install --prefix does not install $f"
+done
+if [ -n "$export_deb" ]; then
+  [ -x "$prefix/bin/lamelor-export" ] && [ -f "$prefix/share/man/man1/lamelor-export.1.gz" ] ||
+    fail "cmake --install --prefix does not install lamelor-export and its manual"
+fi
+cmake --install "$build" --prefix "$prefix" --component lamelor_pt >/dev/null
+grep -aq 'Fatiar por cima' "$prefix/bin/lamelor" || fail "--component lamelor_pt does not install the Portuguese build"
+if grep -rlF -e "$root" -e "$(realpath "$build")" "$prefix/share"; then fail "installed files name the build or source folder"; fi
+pass "cmake --install: both builds under $prefix, no file naming the build folder"
 
 echo "-- lintian"
 lintian --fail-on error --tag-display-limit 0 "${debs[@]}" || fail "lintian reports errors"
@@ -113,7 +138,7 @@ done
 grep -aq 'Slice from top' /usr/bin/lamelor || fail "/usr/bin/lamelor is not the English build"
 pass "lamelor installed: program, menu entry, icon, metadata, manual, copyright"
 
-"$title_test" /usr/bin/lamelor || fail "the installed English window did not open"
+open_window /usr/bin/lamelor || fail "the installed English window did not open"
 pass "installed English window found by its title under Xvfb"
 
 if [ -n "$export_deb" ]; then
@@ -132,7 +157,7 @@ installed lamelor-pt && ! installed lamelor || fail "lamelor-pt did not replace 
 dpkg -L lamelor-pt >>"$work/listed"
 grep -aq 'Fatiar por cima' /usr/bin/lamelor || fail "/usr/bin/lamelor is not the Portuguese build"
 [ ! -e /usr/share/doc/lamelor ] || fail "lamelor's documentation stayed after lamelor-pt replaced it"
-"$title_test" /usr/bin/lamelor || fail "the installed Portuguese window did not open"
+open_window /usr/bin/lamelor || fail "the installed Portuguese window did not open"
 pass "lamelor-pt replaced lamelor and its window opens"
 
 echo "-- remove"
