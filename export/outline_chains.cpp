@@ -1,5 +1,6 @@
 #include "export/outline_chains.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -130,6 +131,108 @@ class Chainer {
   std::vector<bool> used_;
 };
 
+// An end of an open chain: chain c's first point (side 0) or last point (side 1).
+struct ChainEnd {
+  float x, y;
+  std::uint32_t id;  // 2 * open-chain index + side
+};
+
+// Joins open chains across the segments the cut leaves out: a segment whose
+// two ends have the same y (an edge lying in the plane, or a vertex and a
+// crossing) is dropped by the cut because the fill needs no level segment.
+// Such gaps run along lines of constant y, so the open ends on one line are
+// taken in x order and joined in pairs, first with second, third with
+// fourth: along a line that is exactly the even-odd sum of the left-out
+// segments, whichever of them were there.
+class LevelJoiner {
+ public:
+  explicit LevelJoiner(OutlineChains& chains) : in_(chains) {}
+
+  void Run() {
+    for (std::uint32_t i = 0; i < in_.chains.size(); ++i)
+      if (!in_.chains[i].closed) open_.push_back(i);
+    if (open_.empty()) return;
+    std::vector<ChainEnd> ends;
+    for (std::uint32_t k = 0; k < open_.size(); ++k) {
+      const OutlineChain& chain = in_.chains[open_[k]];
+      const Float2 first = in_.points[chain.firstPoint],
+                   last = in_.points[chain.firstPoint + chain.pointCount - 1];
+      ends.push_back({first.x, first.y, 2 * k});
+      ends.push_back({last.x, last.y, 2 * k + 1});
+    }
+    std::sort(ends.begin(), ends.end(), [](const ChainEnd& a, const ChainEnd& b) {
+      return a.y != b.y ? a.y < b.y : a.x != b.x ? a.x < b.x : a.id < b.id;
+    });
+    partner_.assign(ends.size(), kNone);
+    // A chain's own two ends may pair too: joined, it closes.
+    for (std::size_t i = 0; i + 1 < ends.size();) {
+      if (ends[i].y != ends[i + 1].y) {
+        ++i;
+        continue;
+      }
+      partner_[ends[i].id] = ends[i + 1].id;
+      partner_[ends[i + 1].id] = ends[i].id;
+      ++in_.levelJoins;
+      i += 2;
+    }
+    if (in_.levelJoins == 0) return;
+    Rebuild();
+  }
+
+ private:
+  void Rebuild() {
+    OutlineChains out;
+    out.droppedSegments = in_.droppedSegments;
+    out.levelJoins = in_.levelJoins;
+    for (const OutlineChain& chain : in_.chains)
+      if (chain.closed) Append(out, chain);
+    visited_.assign(open_.size(), false);
+    // Chains with a free end first, walked from it; what remains are cycles.
+    for (std::uint32_t end = 0; end < partner_.size(); ++end)
+      if (partner_[end] == kNone && !visited_[end / 2]) Walk(out, end);
+    for (std::uint32_t k = 0; k < open_.size(); ++k)
+      if (!visited_[k]) Walk(out, 2 * k);
+    in_.points.swap(out.points);
+    in_.chains.swap(out.chains);
+  }
+
+  void Walk(OutlineChains& out, std::uint32_t start) {
+    OutlineChain merged;
+    merged.firstPoint = static_cast<std::uint32_t>(out.points.size());
+    std::uint32_t entered = start;
+    for (;;) {
+      visited_[entered / 2] = true;
+      const OutlineChain& chain = in_.chains[open_[entered / 2]];
+      for (std::uint32_t i = 0; i < chain.pointCount; ++i) {
+        const std::uint32_t at = entered % 2 == 0 ? i : chain.pointCount - 1 - i;
+        out.points.push_back(in_.points[chain.firstPoint + at]);
+      }
+      const std::uint32_t next = partner_[entered ^ 1u];
+      if (next == start) {
+        merged.closed = true;
+        break;
+      }
+      if (next == kNone || visited_[next / 2]) break;
+      entered = next;
+    }
+    merged.pointCount = static_cast<std::uint32_t>(out.points.size()) - merged.firstPoint;
+    out.chains.push_back(merged);
+  }
+
+  void Append(OutlineChains& out, const OutlineChain& chain) {
+    OutlineChain copy = chain;
+    copy.firstPoint = static_cast<std::uint32_t>(out.points.size());
+    out.points.insert(out.points.end(), in_.points.begin() + chain.firstPoint,
+                      in_.points.begin() + chain.firstPoint + chain.pointCount);
+    out.chains.push_back(copy);
+  }
+
+  OutlineChains& in_;
+  std::vector<std::uint32_t> open_;     // chain index of each open chain
+  std::vector<std::uint32_t> partner_;  // per open-chain end, the end it is joined to
+  std::vector<bool> visited_;
+};
+
 }  // namespace
 
 void ChainOutline(const std::vector<Segment>& Segments, OutlineChains& chains) {
@@ -138,5 +241,7 @@ void ChainOutline(const std::vector<Segment>& Segments, OutlineChains& chains) {
   chains.points.clear();
   chains.chains.clear();
   graph.Build(Segments, chains.droppedSegments);
+  chains.levelJoins = 0;
   Chainer(graph, chains).Run();
+  LevelJoiner(chains).Run();
 }

@@ -42,10 +42,10 @@ TEST(ChainOutlineTest, Cases) {
        {"closed: (1,0) (1,1) (0,1) (0,0)"},
        0},
       {"open polyline walked from its end",
-       {{2, 0, 3, 0}, {0, 0, 1, 0}, {1, 0, 2, 0}},
-       // Ends are tried in order: segment 0's first end (2,0) meets two segments, its
-       // second end (3,0) only one, so the walk starts there.
-       {"open: (3,0) (2,0) (1,0) (0,0)"},
+       {{2, 1, 3, 2}, {0, 0, 1, 0}, {1, 0, 2, 1}},
+       // Ends are tried in order: segment 0's first end (2,1) meets two segments, its
+       // second end (3,2) only one, so the walk starts there.
+       {"open: (3,2) (2,1) (1,0) (0,0)"},
        0},
       {"two separate triangles",
        {{0, 0, 4, 0}, {10, 0, 14, 0}, {4, 0, 0, 3}, {14, 0, 10, 3}, {0, 3, 0, 0}, {10, 3, 10, 0}},
@@ -66,8 +66,16 @@ TEST(ChainOutlineTest, Cases) {
        {"closed: (0,0) (2,0) (0,2)"},
        0},
       {"a gap of one float step stays open",
-       {{0, 0, 2, 0}, {2, 0, 0, 2}, {0, 2, std::nextafter(0.0f, 1.0f), 0}},
+       {{0, 0, 2, 0}, {2, 0, 0, 2}, {0, 2, 0, std::nextafter(0.0f, 1.0f)}},
        {"open: (0,0) (2,0) (0,2) (0,0)"},
+       0},
+      // The cut leaves out a square's two sides of constant y: the two chains
+      // left are joined along y = 0 and y = 1 into the square.
+      {"level gaps joined", {{1, 0, 1, 1}, {0, 1, 0, 0}}, {"closed: (1,0) (1,1) (0,1) (0,0)"}, 0},
+      // Ends at x = 0, 3, 5, 8 on one line: joined 0 with 3 and 5 with 8.
+      {"several gaps on one line",
+       {{3, 0, 3, 2}, {3, 2, 5, 2}, {5, 2, 5, 0}, {8, 0, 8, 4}, {8, 4, 0, 4}, {0, 4, 0, 0}},
+       {"closed: (3,0) (3,2) (5,2) (5,0) (8,0) (8,4) (0,4) (0,0)"},
        0},
       {"empty", {}, {}, 0},
   };

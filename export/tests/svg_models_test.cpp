@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "export/outline_chains.h"
 #include "export/svg_slice.h"
 #include "model/model_bounds.h"
 #include "model/stl_reader.h"
@@ -73,8 +74,10 @@ std::string Document(const std::vector<Segment>& segments, const SvgSliceInfo& i
   return text;
 }
 
+// feature-levels-open is open only along its bottom face: its sections close too.
 TEST(SvgModelsTest, LoopsCloseOnWatertightModels) {
-  for (const char* name : {"cylinder.stl", "torus.stl", "stepped-part.stl", "xyz-cube-20mm.stl"}) {
+  for (const char* name :
+       {"cylinder.stl", "torus.stl", "stepped-part.stl", "xyz-cube-20mm.stl", "feature-levels-open.stl"}) {
     SCOPED_TRACE(name);
     LoadedModel model;
     LOAD_OR_SKIP(name, model);
@@ -83,8 +86,7 @@ TEST(SvgModelsTest, LoopsCloseOnWatertightModels) {
     for (double z = model.max.z; z >= model.min.z; z -= 0.1) {
       const std::vector<Segment> segments = Cut(model, z);
       SvgSliceStats stats;
-      const std::string text =
-          Document(segments, SvgSliceInfo{}, stats);
+      const std::string text = Document(segments, SvgSliceInfo{}, stats);
       ASSERT_EQ(stats.openChains, 0u) << "z " << z;
       ASSERT_EQ(stats.droppedSegments, 0u);
       loops += stats.closedLoops;
@@ -103,13 +105,13 @@ TEST(SvgModelsTest, TorusHasAHoleInEverySection) {
   }
 }
 
-TEST(SvgModelsTest, OpenChainsCountedOnOpenModels) {
-  for (const char* name : {"teapot-open.stl", "feature-levels-open.stl"}) {
+TEST(SvgModelsTest, OpenChainsCountedOnAnOpenModel) {
+  for (const char* name : {"teapot-open.stl"}) {
     SCOPED_TRACE(name);
     LoadedModel model;
     LOAD_OR_SKIP(name, model);
     std::uint32_t open = 0;
-    for (const double z : Heights(model, 20)) {
+    for (double z = model.max.z; z >= model.min.z; z -= 0.1) {
       const std::vector<Segment> segments = Cut(model, z);
       SvgSliceStats stats;
       const std::string text = Document(segments, SvgSliceInfo{}, stats);
@@ -145,7 +147,11 @@ TEST(SvgModelsTest, RasterisedSvgAgreesWithThePageBitmap) {
     LOAD_OR_SKIP(name, model);
     const std::int32_t width = static_cast<std::int32_t>((model.max.x - model.min.x) * kDpiX / 25.4) + 20;
     const std::int32_t height = static_cast<std::int32_t>((model.max.y - model.min.y) * kDpiY / 25.4) + 20;
-    for (const double z : Heights(model, 4)) {
+    // Inside, and at the top, where slice 1 of a run from the top lies: there
+    // the top face's outline is cut from the walls and its level sides are joined.
+    std::vector<double> heights = Heights(model, 4);
+    if (std::string(name) != "torus.stl") heights.push_back(model.max.z);  // the torus only touches it
+    for (const double z : heights) {
       SCOPED_TRACE("z " + std::to_string(z));
       const std::vector<Segment> segments = Cut(model, z);
       ASSERT_GE(segments.size(), 2u);
@@ -170,14 +176,22 @@ TEST(SvgModelsTest, RasterisedSvgAgreesWithThePageBitmap) {
       renderer.render(&painter, QRectF(0, 0, width, height));
       painter.end();
 
-      // Pixels within one pixel of the outline (a pen 3 pixels wide) are not compared.
+      // Pixels within one pixel of the outline (a pen 3 pixels wide) are not
+      // compared. The outline is the chained one the document draws: the cut's
+      // segments and the level sides joined where the cut leaves them out.
       QImage boundary(width, height, QImage::Format_Grayscale8);
       boundary.fill(0);
       QPainter pen(&boundary);
       pen.setPen(QPen(Qt::white, 3));
-      for (const Segment& s : segments)
-        pen.drawLine(QPointF((s.x1 - model.min.x) * kDpiX / 25.4, (s.y1 - model.min.y) * kDpiY / 25.4),
-                     QPointF((s.x2 - model.min.x) * kDpiX / 25.4, (s.y2 - model.min.y) * kDpiY / 25.4));
+      OutlineChains chains;
+      ChainOutline(segments, chains);
+      const auto pixel = [&](const Float2& p) {
+        return QPointF((p.x - model.min.x) * kDpiX / 25.4, (p.y - model.min.y) * kDpiY / 25.4);
+      };
+      for (const OutlineChain& chain : chains.chains)
+        for (std::uint32_t i = 0; i + (chain.closed ? 0 : 1) < chain.pointCount; ++i)
+          pen.drawLine(pixel(chains.points[chain.firstPoint + i]),
+                       pixel(chains.points[chain.firstPoint + (i + 1) % chain.pointCount]));
       pen.end();
 
       std::int64_t compared = 0, inked = 0, differing = 0;

@@ -40,11 +40,11 @@ SvgSliceInfo A4Info() {
   return info;
 }
 
-// A square and a dangling two-segment chain, worked out by hand: sheet x =
-// 10 + (x - -5), sheet y = 20.5 + (y - 1).
+// A square and a dangling two-segment chain (its ends at different y, so not joined), worked out by hand:
+// sheet x = 10 + (x - -5), sheet y = 20.5 + (y - 1).
 TEST(WriteSliceSvgTest, WholeDocument) {
   const std::vector<Segment> segments = {{-5, 1, 0, 1},     {0, 1, 0, 3.5f}, {0, 3.5f, -5, 3.5f},
-                                         {-5, 3.5f, -5, 1}, {7, 1, 8, 2},    {8, 2, 9, 1}};
+                                         {-5, 3.5f, -5, 1}, {7, 1, 8, 2},    {8, 2, 9, 1.5f}};
   SvgSliceStats stats;
   bool ok = false;
   const std::string text = WriteToText(segments, A4Info(), stats, &ok);
@@ -59,7 +59,7 @@ TEST(WriteSliceSvgTest, WholeDocument) {
       "unit=\"mm\"/></metadata>\n"
       "<path fill=\"#cc6633\" fill-rule=\"evenodd\" stroke=\"none\" d=\"M10 20.5 L15 20.5 L15 23 L10 23 "
       "Z\"/>\n"
-      "<polyline fill=\"none\" stroke=\"#cc6633\" stroke-width=\"0.1\" points=\"22,20.5 23,21.5 24,20.5\"/>\n"
+      "<polyline fill=\"none\" stroke=\"#cc6633\" stroke-width=\"0.1\" points=\"22,20.5 23,21.5 24,21\"/>\n"
       "</svg>\n");
   EXPECT_EQ(stats.closedLoops, 1u);
   EXPECT_EQ(stats.openChains, 1u);
