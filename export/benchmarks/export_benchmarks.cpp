@@ -4,6 +4,7 @@
 // memory against model image + height index + three pages; and the same run
 // to SVG, slices per second.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <chrono>
@@ -27,6 +28,9 @@ class QuietSink : public MessageSink {
   void ShowError(const std::string&) override {}
   char DecimalSeparator() const override { return '.'; }
 };
+
+// As the program does (export_main.cpp): pages reused in the heap, not mapped afresh.
+const bool kPagesStayInTheHeap = mallopt(M_MMAP_THRESHOLD, 256 << 20) && mallopt(M_TRIM_THRESHOLD, 512 << 20);
 
 const std::string kModel = std::string(LAMELOR_MODELS_DIR) + "/robot-support-750k.stl";
 
