@@ -5,11 +5,12 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-svg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   fonts-wine fontconfig
   cups cups-client cups-bsd cups-filters poppler-utils zlib1g-dev
+  libcli11-dev libpng-dev
   xvfb xauth xdotool
   dpkg-dev file lintian desktop-file-utils appstream
 )
