@@ -112,6 +112,9 @@ void TForm1::SetControlState(int code) {
       LabelProximaFatia->setEnabled(false);
       ButtonDecFatia->setEnabled(false);
       ButtonIncFatia->setEnabled(false);
+      // A run held on an unprinted page ends here too.
+      PageHeld = false;
+      ProgressBar1->setEnabled(true);
       // The last slice stays on screen until the user has read "END".
       World.ShowMessage(t.endOfRun);
       Label3->setText(QString());

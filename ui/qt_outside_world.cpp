@@ -53,7 +53,13 @@ void ShowApplicationError(const QString& message) {
   box.exec();
 }
 
-QtOutsideWorld::QtOutsideWorld() = default;
+QtOutsideWorld::QtOutsideWorld()
+    : askSetup_([this](const QStringList& printers, const PrinterOfferOf& offerOf, const PrinterSetup& current) {
+        return PrinterSetupDialog::Ask(parent_, printers, offerOf, current);
+      }) {}
+
+QtOutsideWorld::QtOutsideWorld(const std::string& pdfFolder, AskPrinterSetup askSetup)
+    : printer_(pdfFolder), askSetup_(std::move(askSetup)) {}
 
 void QtOutsideWorld::ShowError(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(Texts().errorCaption), FromUtf8(text),
@@ -95,7 +101,11 @@ std::optional<std::string> QtOutsideWorld::RunOpenDialog(const std::string& star
   return dialog.selectedFiles().first().toStdString();
 }
 
-void QtOutsideWorld::RunPrinterSetupDialog() { printer_.RunSetupDialog(parent_); }
+void QtOutsideWorld::RunPrinterSetupDialog() {
+  const std::optional<PrinterSetup> chosen =
+      askSetup_(CurrentPrinter::SystemPrinters(), &CurrentPrinter::OfferOf, printer_.Setup());
+  if (chosen) printer_.ApplySetup(*chosen);
+}
 
 std::uint32_t QtOutsideWorld::RunColorDialog(std::uint32_t current) {
   QColorDialog dialog(ToQColor(current), parent_);
@@ -104,6 +114,10 @@ std::uint32_t QtOutsideWorld::RunColorDialog(std::uint32_t current) {
 }
 
 PrinterMetrics QtOutsideWorld::ReadPrinterMetrics() { return printer_.ReadMetrics(); }
+
+void QtOutsideWorld::BeginPrintRun(const std::string& modelFileName) { printer_.BeginRun(modelFileName); }
+
+std::string QtOutsideWorld::PrintRunFolder() { return printer_.RunFolder(); }
 
 bool QtOutsideWorld::PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x,
                                     std::int32_t y, std::string& error) {

@@ -201,7 +201,7 @@ void PrintServiceTest::unwritablePdfFileIsAnError() {
   auto bitmap = PatternBitmap(0);
   std::string error;
   QVERIFY(!printer.PrintPage("Slice 9", bitmap.get(), 0, 0, error));
-  QCOMPARE(error, Format(Texts().printJobNotStarted, qPrintable(inner + "/Slice 9.pdf")));
+  QCOMPARE(error, Format(Texts().folderNotWritable, qPrintable(inner)));
 }
 
 void PrintServiceTest::noPrinterFallsBackToPdfFiles() {
