@@ -105,7 +105,8 @@ void TForm1::SetControlState(int code) {
       RadioButton2->setEnabled(true);
       Timer1->stop();
       DelayElapsed = 0;
-      Label1->setText(QString::fromUtf8(TenthsAsSeconds(DelayElapsed, World.DecimalSeparator()) + t.secondsSuffix));
+      Label1->setText(
+          QString::fromUtf8(TenthsAsSeconds(DelayElapsed, World.DecimalSeparator()) + t.secondsSuffix));
       ProgressBar1->setValue(ProgressPosition(ProgressBar1->maximum(), DelayElapsed, DelayTenths));
       EditProximaFatia->setText(QString());
       EditProximaFatia->setEnabled(false);

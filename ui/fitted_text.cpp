@@ -54,7 +54,9 @@ int CaptionRoom(const QAbstractButton* button) {
   return button->style()->subElementRect(contents, &option, button).width();
 }
 
-void FitButtonCaption(QAbstractButton* button) { NarrowFontToFit(button, button->text(), CaptionRoom(button)); }
+void FitButtonCaption(QAbstractButton* button) {
+  NarrowFontToFit(button, button->text(), CaptionRoom(button));
+}
 
 void TLabel::setText(const QString& text) {
   QLabel::setText(text);

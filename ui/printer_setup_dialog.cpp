@@ -51,7 +51,8 @@ PrinterSetupDialog::PrinterSetupDialog(const QStringList& printers, PrinterOffer
   form->addRow(Text(t.setupOrientation), orientationBox_);
   form->addRow(Text(t.setupResolution), resolutionBox_);
   // OK confirms the setup; nothing here prints.
-  auto* buttons = Named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "SetupButtons");
+  auto* buttons =
+      Named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this), "SetupButtons");
   connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   auto* layout = new QVBoxLayout(this);
@@ -72,7 +73,8 @@ void PrinterSetupDialog::ShowOffer(const QPageSize& paper, int dpi) {
   resolutionBox_->clear();
   int dpiIndex = -1;
   for (qsizetype i = 0; i < offer_.resolutions.size(); ++i) {
-    resolutionBox_->addItem(QString::fromUtf8(Texts().setupDpi).arg(offer_.resolutions[i]), offer_.resolutions[i]);
+    resolutionBox_->addItem(QString::fromUtf8(Texts().setupDpi).arg(offer_.resolutions[i]),
+                            offer_.resolutions[i]);
     if (offer_.resolutions[i] == dpi) dpiIndex = static_cast<int>(i);
   }
   resolutionBox_->setCurrentIndex(dpiIndex >= 0 ? dpiIndex : (offer_.resolutions.isEmpty() ? -1 : 0));
@@ -92,7 +94,8 @@ PrinterSetup PrinterSetupDialog::Chosen() const {
 }
 
 std::optional<PrinterSetup> PrinterSetupDialog::Ask(QWidget* parent, const QStringList& printers,
-                                                    const PrinterOfferOf& offerOf, const PrinterSetup& current) {
+                                                    const PrinterOfferOf& offerOf,
+                                                    const PrinterSetup& current) {
   PrinterSetupDialog dialog(printers, offerOf, current, parent);
   dialog.setWindowModality(Qt::ApplicationModal);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;

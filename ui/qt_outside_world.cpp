@@ -54,9 +54,10 @@ void ShowApplicationError(const QString& message) {
 }
 
 QtOutsideWorld::QtOutsideWorld()
-    : askSetup_([this](const QStringList& printers, const PrinterOfferOf& offerOf, const PrinterSetup& current) {
-        return PrinterSetupDialog::Ask(parent_, printers, offerOf, current);
-      }) {}
+    : askSetup_(
+          [this](const QStringList& printers, const PrinterOfferOf& offerOf, const PrinterSetup& current) {
+            return PrinterSetupDialog::Ask(parent_, printers, offerOf, current);
+          }) {}
 
 QtOutsideWorld::QtOutsideWorld(const std::string& pdfFolder, AskPrinterSetup askSetup)
     : printer_(pdfFolder), askSetup_(std::move(askSetup)) {}
@@ -83,8 +84,8 @@ void QtOutsideWorld::ShowMessage(const std::string& text) {
 std::string QtOutsideWorld::InputBox(const std::string& caption, const std::string& prompt,
                                      const std::string& defaultText) {
   bool ok = false;
-  const QString answer = QInputDialog::getText(parent_, FromUtf8(caption), FromUtf8(prompt), QLineEdit::Normal,
-                                               FromUtf8(defaultText), &ok);
+  const QString answer = QInputDialog::getText(parent_, FromUtf8(caption), FromUtf8(prompt),
+                                               QLineEdit::Normal, FromUtf8(defaultText), &ok);
   return ok ? answer.toStdString() : defaultText;
 }
 

@@ -75,7 +75,8 @@ CurrentPrinter::CurrentPrinter() : printer_(std::make_unique<QPrinter>(QPrinter:
 }
 
 CurrentPrinter::CurrentPrinter(const std::string& pdfFolder)
-    : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)), pdfBase_(QString::fromStdString(pdfFolder)) {
+    : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+      pdfBase_(QString::fromStdString(pdfFolder)) {
   UsePdfFilePrinter();
   UseMinimumMargins(*printer_);
 }
@@ -148,7 +149,8 @@ PrinterOffer CurrentPrinter::OfferOf(const QString& printer) {
   PrinterOffer offer;
   if (printer.isEmpty()) {
     // A PDF file takes any paper and resolution; these are the usual ones.
-    for (QPageSize::PageSizeId id : {QPageSize::A4, QPageSize::Letter, QPageSize::Legal, QPageSize::A3, QPageSize::A5})
+    for (QPageSize::PageSizeId id :
+         {QPageSize::A4, QPageSize::Letter, QPageSize::Legal, QPageSize::A3, QPageSize::A5})
       offer.papers << QPageSize(id);
     offer.resolutions = {300, kPreferredDpi, 1200};
     return offer;
@@ -175,7 +177,9 @@ void CurrentPrinter::BeginRun(const std::string& modelFileName) {
   runFolder_ = folder;
 }
 
-std::string CurrentPrinter::RunFolder() const { return IsPdfFilePrinter() ? PdfFolder().toStdString() : std::string(); }
+std::string CurrentPrinter::RunFolder() const {
+  return IsPdfFilePrinter() ? PdfFolder().toStdString() : std::string();
+}
 
 bool CurrentPrinter::PrintPage(const std::string& title, const PageBitmap* bitmap, std::int32_t x,
                                std::int32_t y, std::string& error) {
@@ -258,7 +262,8 @@ QString PdfFileNameForTitle(const std::string& title) {
 }
 
 QString RunFolderName(const std::string& modelFileName, const QDateTime& start) {
-  const QString model = QFileInfo(QString::fromStdString(modelFileName)).completeBaseName().left(kMaxFileStem);
+  const QString model =
+      QFileInfo(QString::fromStdString(modelFileName)).completeBaseName().left(kMaxFileStem);
   // Sortable, and without the colons some file systems refuse.
   return SafeFileStem(model + start.toString(QStringLiteral(" yyyy-MM-dd HH-mm-ss")));
 }

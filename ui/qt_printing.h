@@ -12,8 +12,8 @@
 #include <string>
 
 #include "print/page_metrics.h"
-#include "ui/printer_setup_dialog.h"
 #include "slicer/page_bitmap.h"
+#include "ui/printer_setup_dialog.h"
 
 class QPrinter;
 class QWidget;

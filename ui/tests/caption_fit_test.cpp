@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -45,7 +46,8 @@ QString CutOff(const QWidget* w, const QWidget* window) {
   QString problem;
   for (const QString& line : lines) {
     const int needed = metrics.horizontalAdvance(line);
-    if (needed > room) problem += QStringLiteral("'%1' needs %2 px, has %3; ").arg(line).arg(needed).arg(room);
+    if (needed > room)
+      problem += QStringLiteral("'%1' needs %2 px, has %3; ").arg(line).arg(needed).arg(room);
   }
   if (static_cast<int>(lines.size()) * metrics.height() > height)
     problem += QStringLiteral("%1 lines do not fit %2 px; ").arg(lines.size()).arg(height);
@@ -102,7 +104,8 @@ class CaptionFitTest : public QObject {
 
   void atStart() {
     WindowFixture fx;
-    QVERIFY(CaptionedControls(*fx.form).size() >= 30);
+    // 17 buttons (push, radio, check), 10 labels and 2 panels.
+    QCOMPARE(CaptionedControls(*fx.form).size(), 29);
     ExpectAllFit(*fx.form);
   }
 

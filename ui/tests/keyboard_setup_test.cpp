@@ -21,7 +21,8 @@ namespace {
 // test) with the boxes recorded instead of shown.
 class PdfWorld : public QtOutsideWorld {
  public:
-  PdfWorld(const QString& folder, AskPrinterSetup ask) : QtOutsideWorld(folder.toStdString(), std::move(ask)) {}
+  PdfWorld(const QString& folder, AskPrinterSetup ask)
+      : QtOutsideWorld(folder.toStdString(), std::move(ask)) {}
   std::vector<ShownBox> boxes;
   std::deque<std::string> openAnswers;
   void ShowError(const std::string& text) override { boxes.push_back({"error", text}); }
@@ -34,7 +35,8 @@ class PdfWorld : public QtOutsideWorld {
   }
 };
 
-std::optional<PrinterSetup> KeepSetup(const QStringList&, const PrinterOfferOf&, const PrinterSetup& current) {
+std::optional<PrinterSetup> KeepSetup(const QStringList&, const PrinterOfferOf&,
+                                      const PrinterSetup& current) {
   return current;
 }
 
@@ -55,7 +57,8 @@ struct PdfWindow {
 
 QString TabStopName(QWidget* w) {
   // The combo box's own line edit stands for the combo box.
-  if (w->parentWidget() && qobject_cast<QComboBox*>(w->parentWidget())) return w->parentWidget()->objectName();
+  if (w->parentWidget() && qobject_cast<QComboBox*>(w->parentWidget()))
+    return w->parentWidget()->objectName();
   return w->objectName();
 }
 
@@ -98,7 +101,8 @@ class KeyboardAndSetupTest : public QObject {
     QVERIFY(!stops.contains(QStringLiteral("ScrollBox1")));
     for (const QString& name : stops) {
       QWidget* stop = f.findChild<QWidget*>(name);
-      QVERIFY2(qobject_cast<QAbstractButton*>(stop) || qobject_cast<QLineEdit*>(stop) || qobject_cast<QComboBox*>(stop),
+      QVERIFY2(qobject_cast<QAbstractButton*>(stop) || qobject_cast<QLineEdit*>(stop) ||
+                   qobject_cast<QComboBox*>(stop),
                qPrintable(name));
     }
     QVERIFY(stops.contains(QStringLiteral("ComboBoxZoom")));
@@ -201,7 +205,8 @@ class KeyboardAndSetupTest : public QObject {
       f.ButtonImprimirClick(f.ButtonImprimir);
       f.ButtonImprimirClick(f.Timer1);
     }
-    const QStringList runs = QDir(dir.filePath(QStringLiteral("pdf"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList runs =
+        QDir(dir.filePath(QStringLiteral("pdf"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(runs.size(), 2);
     const QString title = Utf8(kPortuguese ? "Fatia " : "Slice ");
     std::vector<ShownBox> expected;
