@@ -8,23 +8,23 @@
 
 struct TextSet {
   // Window texts.
-  const char* label2;      // "Increment     Nº of Slices "
-  const char* firstLabel;  // LabelPrimeiraFatia
-  const char* nextLabel;   // LabelProximaFatia
-  const char* lastLabel;   // LabelUltimaFatia
+  const char* label2;                 // "Increment     Nº of Slices "
+  const char* firstLabel;             // LabelPrimeiraFatia
+  const char* nextLabel;              // LabelProximaFatia
+  const char* lastLabel;              // LabelUltimaFatia
   const char* browseCaption;
   const char* browseHint;
-  const char* firstSliceHint;  // EditPrimeiraFatia
+  const char* firstSliceHint;         // EditPrimeiraFatia
   const char* printCaption;
-  const char* lastSliceHint;  // EditUltimaFatia
+  const char* lastSliceHint;          // EditUltimaFatia
   const char* printerCaption;
   const char* printerHint;
   const char* cancelCaption;
-  const char* cancelHint;  // empty: no hint in this build
+  const char* cancelHint;             // empty: no hint in this build
   const char* pauseCaption;
   const char* pauseHint;
   const char* continueCaption;
-  const char* pauseHintSuffix;  // empty: the pause hint is never rewritten
+  const char* pauseHintSuffix;        // empty: the pause hint is never rewritten
   const char* sliceFromTop;
   const char* sliceFromBottom;
   const char* delayHint;
@@ -32,11 +32,11 @@ struct TextSet {
   const char* scaleCaption[3];
   const char* incSliceHint;
   const char* decSliceHint;
-  const char* nextSliceHint;  // EditProximaFatia
+  const char* nextSliceHint;          // EditProximaFatia
   const char* colorCaption;
   const char* sendToPrinter;
   const char* panelGlCaption;
-  const char* offsetUnitHint;  // Button1
+  const char* offsetUnitHint;         // Button1
 
   // Messages and status.
   const char* errorCaption;
@@ -52,34 +52,34 @@ struct TextSet {
   const char* minPrefix;
   const char* sizePrefix;
   const char* zeroScale;
-  const char* angleNotNumber;  // printf format with one %s: the text
+  const char* angleNotNumber;         // printf format with one %s: the text
   const char* relocateMemory;
-  const char* oddTriangle;        // "Warning - triangle: "
-  const char* oddTriangleHeight;  // " height: "
-  const char* oddTriangleCnt;     // " cnt: "
-  const char* oddTriangleCntpos;  // " cntpos: "
+  const char* oddTriangle;            // "Warning - triangle: "
+  const char* oddTriangleHeight;      // " height: "
+  const char* oddTriangleCnt;         // " cnt: "
+  const char* oddTriangleCntpos;      // " cntpos: "
   const char* scanlineOdd;
   const char* resolutionBelowOne;
-  const char* pageTooSmall1;  // "...\nSize available for printing: x = "
-  const char* pageTooSmall2;  // " y = "
-  const char* pageTooSmall3;  // "\nSize of object: x = "
-  const char* pageTooSmall4;  // " y = "
+  const char* pageTooSmall1;          // "...\nSize available for printing: x = "
+  const char* pageTooSmall2;          // " y = "
+  const char* pageTooSmall3;          // "\nSize of object: x = "
+  const char* pageTooSmall4;          // " y = "
   const char* incrementNotPositive;
   const char* nextSliceCaption;
   const char* nextSlicePrompt;
-  const char* pageTitle;       // printf format with one %u
-  const char* pageTitleEmpty;  // printf format with one %u
+  const char* pageTitle;              // printf format with one %u
+  const char* pageTitleEmpty;         // printf format with one %u
   const char* printingSlice;
-  const char* printingEmpty;  // "\n(empty)"
+  const char* printingEmpty;          // "\n(empty)"
   const char* oneSegmentWarning;
-  const char* secondsSuffix;  // " sec"
-  const char* delayPrefix;    // "Delay "
+  const char* secondsSuffix;          // " sec"
+  const char* delayPrefix;            // "Delay "
   const char* endOfRun;
   // Printer failures: the page did not reach the print service.
-  const char* printerStopped;      // printf format with one %s: the printer
-  const char* printJobNotStarted;  // printf format with one %s: the printer or file
-  const char* printJobRefused;     // printf format with one %s: the service's reason
-  const char* folderNotWritable;   // printf format with one %s: the PDF folder
+  const char* printerStopped;         // printf format with one %s: the printer
+  const char* printJobNotStarted;     // printf format with one %s: the printer or file
+  const char* printJobRefused;        // printf format with one %s: the service's reason
+  const char* folderNotWritable;      // printf format with one %s: the PDF folder
   // Where a run's PDF pages went, told once per run: printf format, one %s.
   const char* pagesSavedIn;
   // Label3 while a run is held on a page that was not printed: printf
@@ -94,8 +94,8 @@ struct TextSet {
   const char* setupResolution;
   const char* setupPortrait;
   const char* setupLandscape;
-  const char* setupPdfFiles;  // the PDF file printer among the printers
-  const char* setupDpi;       // QString::arg format with %1: dots per inch
+  const char* setupPdfFiles;          // the PDF file printer among the printers
+  const char* setupDpi;               // QString::arg format with %1: dots per inch
 
   // Layout values that differ between the builds.
   int label2Width;

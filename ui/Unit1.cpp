@@ -69,7 +69,9 @@ void ResetModuleState() {
   DelayElapsed = 0;
 }
 
-int TagOf(const QObject* control) { return control ? control->property("Tag").toInt() : 0; }
+int TagOf(const QObject* control) {
+  return control ? control->property("Tag").toInt() : 0;
+}
 
 TForm1::TForm1(OutsideWorld& world, QWidget* parent) : QWidget(parent), World(world) {
   CreateComponents();
@@ -89,8 +91,8 @@ void TForm1::WireEvents() {
   connect(ButtonImpressora, &QPushButton::clicked, this, [this] { ButtonImpressoraClick(ButtonImpressora); });
   connect(ButtonCancelar, &QPushButton::clicked, this, [this] { ButtonCancelarClick(ButtonCancelar); });
   connect(ButtonPausar, &QPushButton::clicked, this, [this] { ButtonPausarClick(ButtonPausar); });
-  for (QPushButton* b :
-       {ButtonEscalaX, ButtonEscalaY, ButtonEscalaZ, ButtonRotacionaX, ButtonRotacionaY, ButtonRotacionaZ})
+  for (QPushButton* b : {ButtonEscalaX, ButtonEscalaY, ButtonEscalaZ, ButtonRotacionaX, ButtonRotacionaY,
+                         ButtonRotacionaZ})
     connect(b, &QPushButton::clicked, this, [this, b] { EscalaRotaciona(b); });
   connect(ButtonIncFatia, &QPushButton::clicked, this, [this] { ButtonIncFatiaClick(ButtonIncFatia); });
   connect(ButtonDecFatia, &QPushButton::clicked, this, [this] { ButtonDecFatiaClick(ButtonDecFatia); });
@@ -107,9 +109,9 @@ void TForm1::WireEvents() {
   connect(ComboBoxZoom, &QComboBox::currentTextChanged, this, [this] { MudarZoom(ComboBoxZoom); });
 
   // Focus, key presses and mouse presses arrive through eventFilter.
-  for (QLineEdit* e :
-       {EditIncremento, EditEscalaX, EditEscalaY, EditEscalaZ, EditRotacionaX, EditRotacionaY, EditRotacionaZ,
-        EditPrimeiraFatia, EditProximaFatia, EditUltimaFatia, EditDelay, EditOffsetX, EditOffsetY})
+  for (QLineEdit* e : {EditIncremento, EditEscalaX, EditEscalaY, EditEscalaZ, EditRotacionaX, EditRotacionaY,
+                       EditRotacionaZ, EditPrimeiraFatia, EditProximaFatia, EditUltimaFatia, EditDelay,
+                       EditOffsetX, EditOffsetY})
     e->installEventFilter(this);
   ProgressBar1->installEventFilter(this);
   // Enter on a focused button presses it, as Space does.
@@ -123,8 +125,7 @@ namespace {
 bool PressOnEnter(QPushButton* button, QEvent* event) {
   const auto* key = static_cast<QKeyEvent*>(event);
   const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-  if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !button->isEnabled())
-    return false;
+  if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !button->isEnabled()) return false;
   button->click();
   return true;
 }
@@ -182,9 +183,7 @@ bool IsSignedNumberField(const TForm1& f, const QObject* watched) {
 
 // The code of a typed character in the single-byte code page: Latin-1 as
 // is; anything beyond it stands for some code of 128 or above.
-char SingleByteCode(char16_t c) {
-  return static_cast<char>(static_cast<unsigned char>(c <= 0xFF ? c : 0xBF));
-}
+char SingleByteCode(char16_t c) { return static_cast<char>(static_cast<unsigned char>(c <= 0xFF ? c : 0xBF)); }
 
 void RunKeyFilter(TForm1& f, QObject* watched, char& typed) {
   if (IsSignedNumberField(f, watched))
@@ -224,8 +223,7 @@ static bool FilterCommittedText(TForm1& form, QObject* watched, QEvent* event) {
 // 3, 22, 24 and 26, which the filters discard.
 bool TForm1::FilterKeyPress(QObject* watched, QEvent* event) {
   const auto* key = static_cast<QKeyEvent*>(event);
-  if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Delete)
-    return false;
+  if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Delete) return false;
   int code = -1;
   const QString text = key->text();
   if (!text.isEmpty()) code = static_cast<unsigned char>(SingleByteCode(text.at(0).unicode()));

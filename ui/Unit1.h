@@ -183,26 +183,26 @@ class TForm1 : public QWidget {
   QPushButton* Button1 = nullptr;
 
   // ---- The 20 published handlers ----
-  void ButtonProcurarClick(QObject* Sender);                                          // browse_and_state.cpp
-  void ButtonImprimirClick(QObject* Sender);                                          // print_cycle.cpp
-  void ButtonImpressoraClick(QObject* Sender);                                        // browse_and_state.cpp
-  void ButtonCancelarClick(QObject* Sender);                                          // delay_handlers.cpp
-  void ButtonPausarClick(QObject* Sender);                                            // delay_handlers.cpp
-  void Timer1Timer(QObject* Sender);                                                  // delay_handlers.cpp
+  void ButtonProcurarClick(QObject* Sender);          // browse_and_state.cpp
+  void ButtonImprimirClick(QObject* Sender);          // print_cycle.cpp
+  void ButtonImpressoraClick(QObject* Sender);        // browse_and_state.cpp
+  void ButtonCancelarClick(QObject* Sender);          // delay_handlers.cpp
+  void ButtonPausarClick(QObject* Sender);            // delay_handlers.cpp
+  void Timer1Timer(QObject* Sender);                  // delay_handlers.cpp
   void ProgressBar1MouseDown(QObject* Sender, Qt::MouseButton Button, int X, int Y);  // delay_handlers.cpp
-  void EditIncrementoChange(QObject* Sender);              // increment_handlers.cpp
-  void EditIncrementoEnter(QObject* Sender);               // increment_handlers.cpp
-  void EditIncrementoExit(QObject* Sender);                // increment_handlers.cpp
-  void EditDelayExit(QObject* Sender);                     // delay_handlers.cpp
-  void EscalaRotaciona(QObject* Sender);                   // transform_handlers.cpp
-  void ButtonIncFatiaClick(QObject* Sender);               // increment_handlers.cpp
-  void ButtonDecFatiaClick(QObject* Sender);               // increment_handlers.cpp
-  void FiltroTeclas(QObject* Sender, char& Key);           // key_filters.cpp
+  void EditIncrementoChange(QObject* Sender);         // increment_handlers.cpp
+  void EditIncrementoEnter(QObject* Sender);          // increment_handlers.cpp
+  void EditIncrementoExit(QObject* Sender);           // increment_handlers.cpp
+  void EditDelayExit(QObject* Sender);                // delay_handlers.cpp
+  void EscalaRotaciona(QObject* Sender);              // transform_handlers.cpp
+  void ButtonIncFatiaClick(QObject* Sender);          // increment_handlers.cpp
+  void ButtonDecFatiaClick(QObject* Sender);          // increment_handlers.cpp
+  void FiltroTeclas(QObject* Sender, char& Key);      // key_filters.cpp
   void FiltroTeclasPositivas(QObject* Sender, char& Key);  // key_filters.cpp
-  void PanelCorClick(QObject* Sender);                     // key_filters.cpp
-  void MudarZoom(QObject* Sender);                         // preview.cpp
-  void Button1Click(QObject* Sender);                      // preview.cpp
-  void OffsetChange(QObject* Sender);                      // preview.cpp
+  void PanelCorClick(QObject* Sender);                // key_filters.cpp
+  void MudarZoom(QObject* Sender);                    // preview.cpp
+  void Button1Click(QObject* Sender);                 // preview.cpp
+  void OffsetChange(QObject* Sender);                 // preview.cpp
 
   // ---- Methods ----
   // The core reader on the file OpenDialog1 holds: file size, 0 (refused,
@@ -221,19 +221,19 @@ class TForm1 : public QWidget {
   void FillSliceBitmap();
   void SetControlState(int code);
   // The first call of a run; false when the run must not start.
-  bool StartRun();  // print_cycle.cpp
+  bool StartRun();                                    // print_cycle.cpp
   // One print job of one page (no bitmap: a blank page). False, after the
   // error box, when the page did not reach the print service.
   bool PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x,
-                      std::int32_t y);  // print_cycle.cpp
+                      std::int32_t y);                // print_cycle.cpp
   // Re-reads the current printer's metrics into the module state.
   void ReadPrinterMetrics();
 
   // A run held on a page that did not reach the print service: says so and
   // leaves only what can act (Continue retries the page, Cancel ends the run).
-  void HoldRun();  // print_cycle.cpp
+  void HoldRun();                                     // print_cycle.cpp
   // Continue on a held run: the same slice once more, then the run goes on.
-  void RetryHeldPage();  // delay_handlers.cpp
+  void RetryHeldPage();                               // delay_handlers.cpp
   // True while the run is held on a page that was not printed.
   bool PageHeld = false;
   // Whether the user has been told this run's PDF folder.

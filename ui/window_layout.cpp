@@ -31,8 +31,8 @@ constexpr const char* kShippedTahoma = ":/fonts/tahoma.ttf";
 
 QFont WindowFont() {
   static const QString family = [] {
-    const QStringList families = QFontDatabase::applicationFontFamilies(
-        QFontDatabase::addApplicationFont(QString::fromLatin1(kShippedTahoma)));
+    const QStringList families =
+        QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(QString::fromLatin1(kShippedTahoma)));
     return families.isEmpty() ? QStringLiteral("Tahoma") : families.first();
   }();
   QFont font(family);
@@ -280,12 +280,12 @@ void TForm1::LayOutComponents() {
 
   // Keyboard tab order, by the window description's tab index.
   QWidget* const tabOrder[] = {
-      ButtonProcurar, EditPrimeiraFatia, ButtonImprimir,   EditUltimaFatia,  ButtonImpressora, ButtonCancelar,
-      ButtonPausar,   ProgressBar1,      RadioButton1,     RadioButton2,     EditIncremento,   Edit2,
-      EditDelay,      ButtonRotacionaX,  ButtonRotacionaY, ButtonRotacionaZ, ButtonEscalaX,    ButtonEscalaY,
-      ButtonEscalaZ,  EditRotacionaX,    EditRotacionaY,   EditRotacionaZ,   EditEscalaX,      EditEscalaY,
-      EditEscalaZ,    ButtonIncFatia,    ButtonDecFatia,   EditProximaFatia, PanelCor,         ScrollBox1,
-      ComboBoxZoom,   CheckBoxImprimir,  EditOffsetX,      EditOffsetY,      PanelGL,          Button1};
+      ButtonProcurar, EditPrimeiraFatia, ButtonImprimir, EditUltimaFatia, ButtonImpressora, ButtonCancelar,
+      ButtonPausar, ProgressBar1, RadioButton1, RadioButton2, EditIncremento, Edit2, EditDelay,
+      ButtonRotacionaX, ButtonRotacionaY, ButtonRotacionaZ, ButtonEscalaX, ButtonEscalaY, ButtonEscalaZ,
+      EditRotacionaX, EditRotacionaY, EditRotacionaZ, EditEscalaX, EditEscalaY, EditEscalaZ, ButtonIncFatia,
+      ButtonDecFatia, EditProximaFatia, PanelCor, ScrollBox1, ComboBoxZoom, CheckBoxImprimir, EditOffsetX,
+      EditOffsetY, PanelGL, Button1};
   // Panels take no focus; chaining through them would break the chain.
   QWidget* previous = nullptr;
   for (QWidget* w : tabOrder) {

@@ -79,8 +79,8 @@ class LanguageTest : public QObject {
     QTest::addColumn<QString>("title");
     QTest::addColumn<bool>("hasBitmap");
     QTest::addColumn<QString>("status");
-    QTest::newRow("slice with an outline")
-        << "5" << Pick("Slice 5", "Fatia 5") << true << Pick("Printing Slice 5", "Imprimindo Fatia 5");
+    QTest::newRow("slice with an outline") << "5" << Pick("Slice 5", "Fatia 5") << true
+                                           << Pick("Printing Slice 5", "Imprimindo Fatia 5");
     QTest::newRow("empty slice") << "3" << Pick("Slice 3 (empty)", "Fatia 3 (em branco)") << false
                                  << Pick("Printing Slice 3\n(empty)", "Imprimindo Fatia 3\n(em branco)");
   }
@@ -118,8 +118,7 @@ class LanguageTest : public QObject {
     QCOMPARE(f.ButtonPausar->toolTip(), startHint);
     f.ButtonPausar->click();
     QCOMPARE(f.ButtonPausar->text(), Pick("Continue", "Continuar"));
-    QCOMPARE(f.ButtonPausar->toolTip(),
-             kPortuguese ? startHint : QStringLiteral("Continue the print process."));
+    QCOMPARE(f.ButtonPausar->toolTip(), kPortuguese ? startHint : QStringLiteral("Continue the print process."));
     f.ButtonPausar->click();
     QCOMPARE(f.ButtonPausar->text(), Pick("Pause", "Pausar"));
     QCOMPARE(f.ButtonPausar->toolTip(), startHint);
@@ -139,10 +138,10 @@ class LanguageTest : public QObject {
     std::memcpy(bytes.data(), text.data(), text.size());
     fx.world.openAnswers.push_back(WriteFile(dir_, "text.stl", bytes));
     fx.form->ButtonProcurar->click();
-    QCOMPARE(fx.world.boxes, (std::vector<ShownBox>{{"open", ""},
-                                                    {"error", kPortuguese ? "O arquivo deve ser binário"
-                                                                          : "The file must be binary"},
-                                                    {"open", ""}}));
+    QCOMPARE(fx.world.boxes,
+             (std::vector<ShownBox>{{"open", ""},
+                                    {"error", kPortuguese ? "O arquivo deve ser binário" : "The file must be binary"},
+                                    {"open", ""}}));
   }
 
   // Accented characters arrive as those characters (one code point each).
@@ -154,21 +153,18 @@ class LanguageTest : public QObject {
     QTest::newRow("próxima (ButtonIncFatia hint)")
         << f.ButtonIncFatia->toolTip() << Pick("Increment next slice.", "Incrementa próxima fatia.");
     QTest::newRow("próxima (EditProximaFatia hint)")
-        << f.EditProximaFatia->toolTip()
-        << Pick("The next slice to be print.", "Próxima fatia que será impressa.");
+        << f.EditProximaFatia->toolTip() << Pick("The next slice to be print.", "Próxima fatia que será impressa.");
     QTest::newRow("impressões (ButtonPausar hint)")
-        << f.ButtonPausar->toolTip()
-        << Pick("Pause the print process.", "Pause o intervalo entre as impressões");
-    QTest::newRow("é (EditDelay hint)")
-        << f.EditDelay->toolTip().left(17) << Pick("Here is the delay", "Aqui é o delay en");
+        << f.ButtonPausar->toolTip() << Pick("Pause the print process.", "Pause o intervalo entre as impressões");
+    QTest::newRow("é (EditDelay hint)") << f.EditDelay->toolTip().left(17)
+                                         << Pick("Here is the delay", "Aqui é o delay en");
     QTest::newRow("memória (relocation failure)")
         << Utf8(Texts().relocateMemory) << Pick("Error relocate the memory", "Erro ao realocar a memória");
     QTest::newRow("Número, triângulos") << Utf8(Texts().trianglesNotMatched)
-                                        << Pick("Number of triangles not matched the file size",
-                                                "Número de triângulos não bate com o tamanho do arquivo");
-    QTest::newRow("é (odd scan row)")
-        << Utf8(Texts().scanlineOdd)
-        << Pick("Warning - Scanline-Fill is odd = ", "Warning - Scanline-Fill é Impar = ");
+                                         << Pick("Number of triangles not matched the file size",
+                                                 "Número de triângulos não bate com o tamanho do arquivo");
+    QTest::newRow("é (odd scan row)") << Utf8(Texts().scanlineOdd)
+                                      << Pick("Warning - Scanline-Fill is odd = ", "Warning - Scanline-Fill é Impar = ");
     QTest::newRow("Nº (Label2)") << f.Label2->text()
                                  << Pick("Increment     Nº of Slices ", "Incremento   Nº de Fatias ");
   }
@@ -212,8 +208,7 @@ class LanguageTest : public QObject {
          "Last slice that will be print, left 0 or empty to disregard.",
          "Ultima fatia que será impressa, deixe 0 ou em branco para desconsiderar."},
         {"ButtonImpressora", f.ButtonImpressora->text(), "Printer", "Impressora"},
-        {"ButtonImpressora hint", f.ButtonImpressora->toolTip(), "Select the printer.",
-         "Seleciona a impressora"},
+        {"ButtonImpressora hint", f.ButtonImpressora->toolTip(), "Select the printer.", "Seleciona a impressora"},
         {"ButtonCancelar", f.ButtonCancelar->text(), "Cancel", "Cancelar"},
         {"ButtonCancelar hint", f.ButtonCancelar->toolTip(), "Stop the printer process.", ""},
         {"ButtonPausar", f.ButtonPausar->text(), "Pause", "Pausar"},
@@ -222,11 +217,9 @@ class LanguageTest : public QObject {
         {"RadioButton1", f.RadioButton1->text(), "Slice from top", "Fatiar por cima"},
         {"RadioButton2", f.RadioButton2->text(), "Slice from bottom", "Fatiar por baixo"},
         {"EditDelay hint", f.EditDelay->toolTip(),
-         "Here is the delay between the pages, the value is in tenths of seconds, then , 100 = 10 seconds. "
-         "Only "
+         "Here is the delay between the pages, the value is in tenths of seconds, then , 100 = 10 seconds. Only "
          "change when press ENTER or when select another thing",
-         "Aqui é o delay entre as impressões em decimos de segundos, ou seja, 100 = 10 segundos. Somente "
-         "Muda "
+         "Aqui é o delay entre as impressões em decimos de segundos, ou seja, 100 = 10 segundos. Somente Muda "
          "quando aperta ENTER ou quando seleciona outra coisa"},
         {"ButtonRotacionaX", f.ButtonRotacionaX->text(), "Rotate X", "Rotacionar X"},
         {"ButtonRotacionaY", f.ButtonRotacionaY->text(), "Rotate Y", "Rotacionar Y"},
@@ -234,8 +227,7 @@ class LanguageTest : public QObject {
         {"ButtonEscalaX", f.ButtonEscalaX->text(), "Scale X", "Escala X"},
         {"ButtonEscalaY", f.ButtonEscalaY->text(), "Scale Y", "Escala Y"},
         {"ButtonEscalaZ", f.ButtonEscalaZ->text(), "Scale Z", "Escala Z"},
-        {"ButtonIncFatia hint", f.ButtonIncFatia->toolTip(), "Increment next slice.",
-         "Incrementa próxima fatia."},
+        {"ButtonIncFatia hint", f.ButtonIncFatia->toolTip(), "Increment next slice.", "Incrementa próxima fatia."},
         {"ButtonDecFatia hint", f.ButtonDecFatia->toolTip(), "Decrement the next slice.",
          "Decrementa próxima fatia."},
         {"EditProximaFatia hint", f.EditProximaFatia->toolTip(), "The next slice to be print.",
@@ -281,8 +273,7 @@ class LanguageTest : public QObject {
         {"error caption", t.errorCaption, "Error", "Erro"},
         {"cannot open", t.failOpenFile, "Fail to open file for reading",
          "Não foi possível abrir o arquivo para a leitura"},
-        {"too short", t.fileTooSmall, "File too small to contain data",
-         "Arquivo muito pequeno para conter os dados"},
+        {"too short", t.fileTooSmall, "File too small to contain data", "Arquivo muito pequeno para conter os dados"},
         {"read failed", t.errorReadingFile, "Error reading the file", "Erro na leitura do arquivo"},
         {"text STL", t.fileMustBeBinary, "The file must be binary", "O arquivo deve ser binário"},
         {"count and size", t.trianglesNotMatched, "Number of triangles not matched the file size",
@@ -300,8 +291,7 @@ class LanguageTest : public QObject {
         {"odd triangle height", t.oddTriangleHeight, " height: ", " altura: "},
         {"odd triangle cnt", t.oddTriangleCnt, " cnt: ", " cnt: "},
         {"odd triangle cntpos", t.oddTriangleCntpos, " cntpos: ", " cntpos: "},
-        {"odd scan row", t.scanlineOdd,
-         "Warning - Scanline-Fill is odd = ", "Warning - Scanline-Fill é Impar = "},
+        {"odd scan row", t.scanlineOdd, "Warning - Scanline-Fill is odd = ", "Warning - Scanline-Fill é Impar = "},
         {"resolution", t.resolutionBelowOne, "The resolution of the printer is less than 1",
          "A resolção da impressora é menor que 1"},
         {"page fit 1", t.pageTooSmall1,
@@ -314,8 +304,7 @@ class LanguageTest : public QObject {
          "O incremento não pode ser menor igual a 0"},
         {"next slice caption", t.nextSliceCaption, "Next slice is outside the limit",
          "Proxima fatia está fora do limite"},
-        {"next slice prompt", t.nextSlicePrompt, "Enter a value between 1 and ",
-         "Digite um valor entre 1 e "},
+        {"next slice prompt", t.nextSlicePrompt, "Enter a value between 1 and ", "Digite um valor entre 1 e "},
         {"page title", t.pageTitle, "Slice %u", "Fatia %u"},
         {"empty page title", t.pageTitleEmpty, "Slice %u (empty)", "Fatia %u (em branco)"},
         {"printing", t.printingSlice, "Printing Slice ", "Imprimindo Fatia "},
@@ -361,10 +350,14 @@ class LanguageTest : public QObject {
       int englishLeft, englishWidth, portugueseLeft, portugueseWidth;
     };
     const Row rows[] = {
-        {"Label2", 463, 121, 463, 126},           {"Label1", 638, 25, 638, 26},
-        {"LabelPrimeiraFatia", 472, 21, 463, 38}, {"LabelProximaFatia", 516, 23, 508, 38},
-        {"LabelUltimaFatia", 562, 20, 556, 29},   {"Label4", 599, 61, 599, 62},
-        {"RadioButton2", 592, 100, 592, 97},      {"ButtonIncFatia", 527, 18, 530, 18},
+        {"Label2", 463, 121, 463, 126},
+        {"Label1", 638, 25, 638, 26},
+        {"LabelPrimeiraFatia", 472, 21, 463, 38},
+        {"LabelProximaFatia", 516, 23, 508, 38},
+        {"LabelUltimaFatia", 562, 20, 556, 29},
+        {"Label4", 599, 61, 599, 62},
+        {"RadioButton2", 592, 100, 592, 97},
+        {"ButtonIncFatia", 527, 18, 530, 18},
         {"CheckBoxImprimir", 468, 101, 468, 142},
     };
     for (const Row& r : rows)

@@ -81,17 +81,14 @@ class LayoutTest : public QObject {
     WindowFixture fx;
     TForm1& f = *fx.form;
     QCOMPARE(f.ButtonProcurar->text(), kPortuguese ? QStringLiteral("Procurar") : QStringLiteral("Browse"));
-    QCOMPARE(f.ButtonRotacionaX->text(),
-             kPortuguese ? QStringLiteral("Rotacionar X") : QStringLiteral("Rotate X"));
+    QCOMPARE(f.ButtonRotacionaX->text(), kPortuguese ? QStringLiteral("Rotacionar X") : QStringLiteral("Rotate X"));
     QCOMPARE(f.Label1->text(), kPortuguese ? QStringLiteral("0 seg") : QStringLiteral("0 sec"));
     // Only the English build has a hint on Cancel; Print has none in either.
-    QCOMPARE(f.ButtonCancelar->toolTip(),
-             kPortuguese ? QString() : QStringLiteral("Stop the printer process."));
+    QCOMPARE(f.ButtonCancelar->toolTip(), kPortuguese ? QString() : QStringLiteral("Stop the printer process."));
     QCOMPARE(f.ButtonImprimir->toolTip(), QString());
     QCOMPARE(f.ButtonPausar->toolTip(), kPortuguese ? Utf8("Pause o intervalo entre as impressões")
                                                     : QStringLiteral("Pause the print process."));
-    QCOMPARE(f.Label2->text(),
-             kPortuguese ? Utf8("Incremento   Nº de Fatias ") : Utf8("Increment     Nº of Slices "));
+    QCOMPARE(f.Label2->text(), kPortuguese ? Utf8("Incremento   Nº de Fatias ") : Utf8("Increment     Nº of Slices "));
     f.SetControlState(StateStopped);
     QCOMPARE(fx.world.boxes, (std::vector<ShownBox>{{"message", kPortuguese ? "FIM" : "END"}}));
   }
