@@ -79,6 +79,23 @@ struct TextSet {
   const char* printerStopped;         // printf format with one %s: the printer
   const char* printJobNotStarted;     // printf format with one %s: the printer or file
   const char* printJobRefused;        // printf format with one %s: the service's reason
+  const char* folderNotWritable;      // printf format with one %s: the PDF folder
+  // Where a run's PDF pages went, told once per run: printf format, one %s.
+  const char* pagesSavedIn;
+  // Label3 while a run is held on a page that was not printed: printf
+  // format with one %u, the slice; two lines.
+  const char* pageNotPrinted;
+
+  // The printer setup dialog.
+  const char* setupTitle;
+  const char* setupPrinter;
+  const char* setupPaper;
+  const char* setupOrientation;
+  const char* setupResolution;
+  const char* setupPortrait;
+  const char* setupLandscape;
+  const char* setupPdfFiles;          // the PDF file printer among the printers
+  const char* setupDpi;               // QString::arg format with %1: dots per inch
   // Text STL files (the export program): printf formats whose first
   // argument is the line number as unsigned long long.
   const char* textStlExpected;        // one %s: the keyword

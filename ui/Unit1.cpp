@@ -114,9 +114,21 @@ void TForm1::WireEvents() {
                        EditOffsetX, EditOffsetY})
     e->installEventFilter(this);
   ProgressBar1->installEventFilter(this);
+  // Enter on a focused button presses it, as Space does.
+  for (QPushButton* b : findChildren<QPushButton*>()) b->installEventFilter(this);
 }
 
 namespace {
+
+// Enter (either key) on a focused button clicks it, as on the platform the
+// window was designed for; Qt leaves Enter to a dialog's default button.
+bool PressOnEnter(QPushButton* button, QEvent* event) {
+  const auto* key = static_cast<QKeyEvent*>(event);
+  const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+  if (!enter || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier || !button->isEnabled()) return false;
+  button->click();
+  return true;
+}
 
 // A focus change between controls of the window: the VCL's OnEnter/OnExit.
 // Focus lost to another window (a modal box, a menu) is not one.
@@ -133,6 +145,7 @@ static bool FilterCommittedText(TForm1& form, QObject* watched, QEvent* event);
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress:
+      if (auto* button = qobject_cast<QPushButton*>(watched)) return PressOnEnter(button, event);
       return FilterKeyPress(watched, event);
     case QEvent::InputMethod:
       return FilterCommittedText(*this, watched, event);

@@ -27,11 +27,11 @@
 #include "slicer/plane_intersection.h"
 #include "slicer/segment.h"
 #include "slicer/slice_fill.h"
+#include "ui/fitted_text.h"
 #include "ui/outside_world.h"
 
 class QCheckBox;
 class QComboBox;
-class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QProgressBar;
@@ -139,13 +139,13 @@ class TForm1 : public QWidget {
   QPushButton* ButtonImpressora = nullptr;
   QPushButton* ButtonCancelar = nullptr;
   QTimer* Timer1 = nullptr;
-  QLabel* Label1 = nullptr;
+  TLabel* Label1 = nullptr;
   QPushButton* ButtonPausar = nullptr;
   QProgressBar* ProgressBar1 = nullptr;
   QRadioButton* RadioButton1 = nullptr;
   QRadioButton* RadioButton2 = nullptr;
   QLineEdit* EditIncremento = nullptr;
-  QLabel* Label2 = nullptr;
+  TLabel* Label2 = nullptr;
   QLineEdit* Edit2 = nullptr;
   QLineEdit* EditDelay = nullptr;
   QPushButton* ButtonRotacionaX = nullptr;
@@ -160,25 +160,25 @@ class TForm1 : public QWidget {
   QLineEdit* EditEscalaX = nullptr;
   QLineEdit* EditEscalaY = nullptr;
   QLineEdit* EditEscalaZ = nullptr;
-  QLabel* Label3 = nullptr;
+  TLabel* Label3 = nullptr;
   QPushButton* ButtonIncFatia = nullptr;
   QPushButton* ButtonDecFatia = nullptr;
   QLineEdit* EditProximaFatia = nullptr;
-  QLabel* LabelPrimeiraFatia = nullptr;
-  QLabel* LabelProximaFatia = nullptr;
-  QLabel* LabelUltimaFatia = nullptr;
+  TLabel* LabelPrimeiraFatia = nullptr;
+  TLabel* LabelProximaFatia = nullptr;
+  TLabel* LabelUltimaFatia = nullptr;
   PreviewImage* Image1 = nullptr;
-  QLabel* Label4 = nullptr;
+  TLabel* Label4 = nullptr;
   TColorDialog* ColorDialog = nullptr;
   TPanel* PanelCor = nullptr;
   QScrollArea* ScrollBox1 = nullptr;
   QComboBox* ComboBoxZoom = nullptr;
-  QLabel* Label5 = nullptr;
+  TLabel* Label5 = nullptr;
   QCheckBox* CheckBoxImprimir = nullptr;
   QLineEdit* EditOffsetX = nullptr;
   QLineEdit* EditOffsetY = nullptr;
-  QLabel* Label6 = nullptr;
-  QLabel* Label7 = nullptr;
+  TLabel* Label6 = nullptr;
+  TLabel* Label7 = nullptr;
   TPanel* PanelGL = nullptr;
   QPushButton* Button1 = nullptr;
 
@@ -228,6 +228,16 @@ class TForm1 : public QWidget {
                       std::int32_t y);                // print_cycle.cpp
   // Re-reads the current printer's metrics into the module state.
   void ReadPrinterMetrics();
+
+  // A run held on a page that did not reach the print service: says so and
+  // leaves only what can act (Continue retries the page, Cancel ends the run).
+  void HoldRun();                                     // print_cycle.cpp
+  // Continue on a held run: the same slice once more, then the run goes on.
+  void RetryHeldPage();                               // delay_handlers.cpp
+  // True while the run is held on a page that was not printed.
+  bool PageHeld = false;
+  // Whether the user has been told this run's PDF folder.
+  bool RunFolderShown = false;
 
   // Preview steps.
   float PreviewZoom() const;

@@ -105,13 +105,17 @@ void TForm1::SetControlState(int code) {
       RadioButton2->setEnabled(true);
       Timer1->stop();
       DelayElapsed = 0;
-      Label1->setText(QString::fromUtf8(TenthsAsSeconds(DelayElapsed, World.DecimalSeparator()) + t.secondsSuffix));
+      Label1->setText(
+          QString::fromUtf8(TenthsAsSeconds(DelayElapsed, World.DecimalSeparator()) + t.secondsSuffix));
       ProgressBar1->setValue(ProgressPosition(ProgressBar1->maximum(), DelayElapsed, DelayTenths));
       EditProximaFatia->setText(QString());
       EditProximaFatia->setEnabled(false);
       LabelProximaFatia->setEnabled(false);
       ButtonDecFatia->setEnabled(false);
       ButtonIncFatia->setEnabled(false);
+      // A run held on an unprinted page ends here too.
+      PageHeld = false;
+      ProgressBar1->setEnabled(true);
       // The last slice stays on screen until the user has read "END".
       World.ShowMessage(t.endOfRun);
       Label3->setText(QString());

@@ -20,27 +20,52 @@ void ShowProgress(QProgressBar* bar) {
   bar->setValue(ProgressPosition(bar->maximum(), DelayElapsed, DelayTenths));
 }
 
+// The page that falls due, as the timer prints it. False when the page did
+// not reach the print service.
+bool PrintDuePage(TForm1& form, QObject* sender) {
+  form.ButtonImprimirClick(sender);
+  // A page the print service refused ends the handling where the failure
+  // was reported, as a raised printer error would: the run is still under
+  // way but not re-armed, and the wait stays shown as it was.
+  if (form.PageHeld) return false;
+  DelayElapsed = 0;
+  // The bare number, without the seconds: also after a call that ended the
+  // run and had shown "0 sec".
+  form.Label1->setText(QStringLiteral("0"));
+  return true;
+}
+
 }  // namespace
 
 void TForm1::Timer1Timer(QObject*) {
   if (DelayElapsed < DelayTenths) {
     ++DelayElapsed;
     Label1->setText(SecondsText(DelayElapsed, World.DecimalSeparator()));
-  } else {
-    ButtonImprimirClick(Timer1);
-    // A page the print service refused ends the handling where the failure
-    // was reported, as a raised printer error would: the run is still under
-    // way but not re-armed, and the wait stays shown as it was.
-    if (!Timer1->isActive() && !ButtonImprimir->isEnabled()) return;
-    DelayElapsed = 0;
-    // The bare number, without the seconds: also after a call that ended the
-    // run and had shown "0 sec".
-    Label1->setText(QStringLiteral("0"));
+  } else if (!PrintDuePage(*this, Timer1)) {
+    return;
   }
   ShowProgress(ProgressBar1);
 }
 
+void TForm1::RetryHeldPage() {
+  const TextSet& t = Texts();
+  PageHeld = false;
+  ProgressBar1->setEnabled(true);
+  EditProximaFatia->setEnabled(true);
+  LabelProximaFatia->setEnabled(true);
+  ButtonDecFatia->setEnabled(true);
+  ButtonIncFatia->setEnabled(true);
+  ButtonPausar->setText(QString::fromUtf8(t.pauseCaption));
+  ButtonPausar->setToolTip(QString::fromUtf8(t.pauseHint));
+  // The slice is still the held one: the next-slice field was not advanced.
+  if (PrintDuePage(*this, ButtonPausar)) ShowProgress(ProgressBar1);
+}
+
 void TForm1::ButtonPausarClick(QObject*) {
+  if (PageHeld) {
+    RetryHeldPage();
+    return;
+  }
   const TextSet& t = Texts();
   if (Timer1->isActive()) {
     Timer1->stop();

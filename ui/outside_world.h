@@ -28,8 +28,9 @@ class OutsideWorld : public MessageSink {
   // chosen existing file's full path, or nothing when cancelled.
   virtual std::optional<std::string> RunOpenDialog(const std::string& startFileName) = 0;
 
-  // The system's printer setup dialog; changes the current printer when the
-  // user confirms. Its result is not needed.
+  // The printer setup dialog (printer or PDF files, paper, orientation,
+  // resolution); on OK the choice becomes the current printer, whose metrics
+  // ReadPrinterMetrics then reads. Its result is not needed.
   virtual void RunPrinterSetupDialog() = 0;
 
   // The colour dialog opened on `current` (colour value with red in the lowest
@@ -38,6 +39,13 @@ class OutsideWorld : public MessageSink {
 
   // The current printer's resolution and printable area in its own pixels.
   virtual PrinterMetrics ReadPrinterMetrics() = 0;
+
+  // A print run of the model in `modelFileName` begins: pages printed to
+  // files from now on go into a folder of the run's own.
+  virtual void BeginPrintRun(const std::string& modelFileName) = 0;
+  // The folder the current run's pages are written to as files; empty when
+  // they go to a printer.
+  virtual std::string PrintRunFolder() = 0;
 
   // One print job of one page named `title`: the bitmap (or nothing, for a
   // blank page) at (x, y) printer pixels, unscaled. False, with a reason for

@@ -2,6 +2,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -15,9 +16,15 @@
 namespace {
 
 std::string PageTitle(const char* format, std::uint32_t slice) {
-  char title[64];
+  char title[128];
   std::snprintf(title, sizeof title, format, static_cast<unsigned>(slice));
   return title;
+}
+
+std::string Format(const char* format, const std::string& argument) {
+  char text[4096];
+  std::snprintf(text, sizeof text, format, argument.c_str());
+  return text;
 }
 
 QString StatusText(std::uint32_t slice, bool empty) {
@@ -44,15 +51,43 @@ bool TForm1::StartRun() {
   if (StartRunNumbering(SliceRun, EditPrimeiraFatia->text().toStdString(), ModelMin.z, ModelMax.z,
                         SliceIncrement))
     EditPrimeiraFatia->setText(QStringLiteral("1"));
+  World.BeginPrintRun(OpenDialog1->FileName);
+  RunFolderShown = false;
   return true;
 }
 
 bool TForm1::PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x,
                             std::int32_t y) {
   std::string error;
-  if (World.PrintSlicePage(title, bitmap, x, y, error)) return true;
-  World.ShowError(error);
-  return false;
+  if (!World.PrintSlicePage(title, bitmap, x, y, error)) {
+    World.ShowError(error);
+    return false;
+  }
+  // Pages written as files must not seem lost: the user learns the folder
+  // once, with the run's first page there.
+  if (!RunFolderShown) {
+    RunFolderShown = true;
+    const std::string folder = World.PrintRunFolder();
+    if (!folder.empty()) World.ShowMessage(Format(Texts().pagesSavedIn, folder));
+  }
+  return true;
+}
+
+void TForm1::HoldRun() {
+  const TextSet& t = Texts();
+  PageHeld = true;
+  Label3->setText(QString::fromStdString(PageTitle(t.pageNotPrinted, NextSlice)));
+  // Nothing waits, so there is nothing to seek; and Continue retries this
+  // very slice, so the next-slice controls cannot act either.
+  ProgressBar1->setEnabled(false);
+  EditProximaFatia->setEnabled(false);
+  LabelProximaFatia->setEnabled(false);
+  ButtonDecFatia->setEnabled(false);
+  ButtonIncFatia->setEnabled(false);
+  ButtonPausar->setText(QString::fromUtf8(t.continueCaption));
+  if (*t.pauseHintSuffix != '\0')
+    ButtonPausar->setToolTip(ButtonPausar->text() + QString::fromUtf8(t.pauseHintSuffix));
+  ButtonPausar->setEnabled(true);
 }
 
 void TForm1::ButtonImprimirClick(QObject*) {
@@ -104,8 +139,11 @@ void TForm1::ButtonImprimirClick(QObject*) {
     FreeSegments();
   }
   // A page that did not reach the print service is not printed: the run stays
-  // on this slice, timer and pause off, until the user cancels it.
-  if (!pageHandedOver) return;
+  // on this slice, timer off, until the user retries it or cancels the run.
+  if (!pageHandedOver) {
+    HoldRun();
+    return;
+  }
 
   if (!::AdvanceSlice(SliceRun, direction, ModelMin.z, ModelMax.z, SliceIncrement,
                       EditUltimaFatia->text().toStdString())) {

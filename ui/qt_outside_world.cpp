@@ -53,7 +53,14 @@ void ShowApplicationError(const QString& message) {
   box.exec();
 }
 
-QtOutsideWorld::QtOutsideWorld() = default;
+QtOutsideWorld::QtOutsideWorld()
+    : askSetup_(
+          [this](const QStringList& printers, const PrinterOfferOf& offerOf, const PrinterSetup& current) {
+            return PrinterSetupDialog::Ask(parent_, printers, offerOf, current);
+          }) {}
+
+QtOutsideWorld::QtOutsideWorld(const std::string& pdfFolder, AskPrinterSetup askSetup)
+    : printer_(pdfFolder), askSetup_(std::move(askSetup)) {}
 
 void QtOutsideWorld::ShowError(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(Texts().errorCaption), FromUtf8(text),
@@ -77,8 +84,8 @@ void QtOutsideWorld::ShowMessage(const std::string& text) {
 std::string QtOutsideWorld::InputBox(const std::string& caption, const std::string& prompt,
                                      const std::string& defaultText) {
   bool ok = false;
-  const QString answer = QInputDialog::getText(parent_, FromUtf8(caption), FromUtf8(prompt), QLineEdit::Normal,
-                                               FromUtf8(defaultText), &ok);
+  const QString answer = QInputDialog::getText(parent_, FromUtf8(caption), FromUtf8(prompt),
+                                               QLineEdit::Normal, FromUtf8(defaultText), &ok);
   return ok ? answer.toStdString() : defaultText;
 }
 
@@ -95,7 +102,11 @@ std::optional<std::string> QtOutsideWorld::RunOpenDialog(const std::string& star
   return dialog.selectedFiles().first().toStdString();
 }
 
-void QtOutsideWorld::RunPrinterSetupDialog() { printer_.RunSetupDialog(parent_); }
+void QtOutsideWorld::RunPrinterSetupDialog() {
+  const std::optional<PrinterSetup> chosen =
+      askSetup_(CurrentPrinter::SystemPrinters(), &CurrentPrinter::OfferOf, printer_.Setup());
+  if (chosen) printer_.ApplySetup(*chosen);
+}
 
 std::uint32_t QtOutsideWorld::RunColorDialog(std::uint32_t current) {
   QColorDialog dialog(ToQColor(current), parent_);
@@ -104,6 +115,10 @@ std::uint32_t QtOutsideWorld::RunColorDialog(std::uint32_t current) {
 }
 
 PrinterMetrics QtOutsideWorld::ReadPrinterMetrics() { return printer_.ReadMetrics(); }
+
+void QtOutsideWorld::BeginPrintRun(const std::string& modelFileName) { printer_.BeginRun(modelFileName); }
+
+std::string QtOutsideWorld::PrintRunFolder() { return printer_.RunFolder(); }
 
 bool QtOutsideWorld::PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x,
                                     std::int32_t y, std::string& error) {

@@ -15,6 +15,9 @@ class QtOutsideWorld : public OutsideWorld {
  public:
   // Needs the QApplication: the printer is fetched here.
   QtOutsideWorld();
+  // Prints to PDF files below `pdfFolder`, and asks for the printer setup
+  // through `askSetup` instead of the dialog (tests).
+  QtOutsideWorld(const std::string& pdfFolder, AskPrinterSetup askSetup);
 
   // The window that owns the modal boxes (none before it exists).
   void SetParentWindow(QWidget* window) { parent_ = window; }
@@ -28,12 +31,15 @@ class QtOutsideWorld : public OutsideWorld {
   void RunPrinterSetupDialog() override;
   std::uint32_t RunColorDialog(std::uint32_t current) override;
   PrinterMetrics ReadPrinterMetrics() override;
+  void BeginPrintRun(const std::string& modelFileName) override;
+  std::string PrintRunFolder() override;
   bool PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x, std::int32_t y,
                       std::string& error) override;
 
  private:
   QPointer<QWidget> parent_;
   CurrentPrinter printer_;
+  AskPrinterSetup askSetup_;
 };
 
 // The open dialog's filter entries from a "description|patterns|..." filter.

@@ -1,5 +1,6 @@
 #include "ui/qt_printing.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
@@ -7,7 +8,6 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QStandardPaths>
@@ -65,28 +65,31 @@ CurrentPrinter::CurrentPrinter() : printer_(std::make_unique<QPrinter>(QPrinter:
   }
   // Qt silently falls back to PDF output without a printer; make that fallback
   // a usable one instead of a device whose begin() fails.
+  pdfBase_ = QString::fromStdString(PdfOutputFolder());
   if (HasSystemPrinter(*printer_)) {
     ChooseResolution();
   } else {
-    UsePdfFilePrinter(QString::fromStdString(PdfOutputFolder()));
+    UsePdfFilePrinter();
   }
   UseMinimumMargins(*printer_);
 }
 
 CurrentPrinter::CurrentPrinter(const std::string& pdfFolder)
-    : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {
-  UsePdfFilePrinter(QString::fromStdString(pdfFolder));
+    : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)),
+      pdfBase_(QString::fromStdString(pdfFolder)) {
+  UsePdfFilePrinter();
   UseMinimumMargins(*printer_);
 }
 
 CurrentPrinter::~CurrentPrinter() = default;
 
-void CurrentPrinter::UsePdfFilePrinter(const QString& folder) {
+void CurrentPrinter::UsePdfFilePrinter() {
   printer_->setOutputFormat(QPrinter::PdfFormat);
   printer_->setResolution(kPreferredDpi);
   printer_->setPageSize(LocaleDefaultPaper());
-  pdfFolder_ = folder;
 }
+
+QString CurrentPrinter::PdfFolder() const { return runFolder_.isEmpty() ? pdfBase_ : runFolder_; }
 
 void CurrentPrinter::ChooseResolution() {
   // Qt's HighResolution mode claims 1200 dpi whatever the driver offers. Take
@@ -115,24 +118,67 @@ PrinterMetrics CurrentPrinter::ReadMetrics() {
   return metrics;
 }
 
-void CurrentPrinter::RunSetupDialog(QWidget* parent) {
-  QPrintDialog dialog(printer_.get(), parent);
-  dialog.setWindowModality(Qt::ApplicationModal);
-  if (dialog.exec() != QDialog::Accepted) return;
-  if (printer_->outputFormat() == QPrinter::PdfFormat) {
-    // "Print to file": keep one file per job, in the folder the user chose.
-    const QString chosenFile = printer_->outputFileName();
-    const QString folder = chosenFile.isEmpty() ? QString::fromStdString(PdfOutputFolder())
-                                                : QFileInfo(chosenFile).absolutePath();
-    printer_->setResolution(kPreferredDpi);
-    pdfFolder_ = folder;
+PrinterSetup CurrentPrinter::Setup() const {
+  PrinterSetup setup;
+  if (!IsPdfFilePrinter()) setup.printer = printer_->printerName();
+  setup.paper = printer_->pageLayout().pageSize();
+  setup.orientation = printer_->pageLayout().orientation();
+  setup.dpi = printer_->resolution();
+  return setup;
+}
+
+void CurrentPrinter::ApplySetup(const PrinterSetup& setup) {
+  if (setup.printer.isEmpty()) {
+    UsePdfFilePrinter();
   } else {
+    printer_->setOutputFormat(QPrinter::NativeFormat);
+    printer_->setPrinterName(setup.printer);
     // A file name left from PDF jobs would divert the printer's jobs into it.
     if (!printer_->outputFileName().isEmpty()) printer_->setOutputFileName(QString());
-    pdfFolder_.clear();
-    ChooseResolution();
   }
+  if (setup.paper.isValid()) printer_->setPageSize(setup.paper);
+  printer_->setPageOrientation(setup.orientation);
+  // The user's resolution, as chosen: no preferred one is forced over it.
+  if (setup.dpi > 0) printer_->setResolution(setup.dpi);
   UseMinimumMargins(*printer_);
+}
+
+QStringList CurrentPrinter::SystemPrinters() { return QPrinterInfo::availablePrinterNames(); }
+
+PrinterOffer CurrentPrinter::OfferOf(const QString& printer) {
+  PrinterOffer offer;
+  if (printer.isEmpty()) {
+    // A PDF file takes any paper and resolution; these are the usual ones.
+    for (QPageSize::PageSizeId id :
+         {QPageSize::A4, QPageSize::Letter, QPageSize::Legal, QPageSize::A3, QPageSize::A5})
+      offer.papers << QPageSize(id);
+    offer.resolutions = {300, kPreferredDpi, 1200};
+    return offer;
+  }
+  const QPrinterInfo info = QPrinterInfo::printerInfo(printer);
+  offer.papers = info.supportedPageSizes();
+  if (offer.papers.isEmpty()) offer.papers << info.defaultPageSize();
+  offer.resolutions = info.supportedResolutions();
+  // A driver that lists none prints at what Qt is told.
+  if (offer.resolutions.isEmpty()) offer.resolutions << kPreferredDpi;
+  return offer;
+}
+
+void CurrentPrinter::BeginRun(const std::string& modelFileName) {
+  if (!IsPdfFilePrinter()) {
+    runFolder_.clear();
+    return;
+  }
+  // Two runs started within one second get distinct folders.
+  const QString name = RunFolderName(modelFileName, QDateTime::currentDateTime());
+  QString folder = QDir(pdfBase_).filePath(name);
+  for (int n = 2; QFileInfo::exists(folder); ++n)
+    folder = QDir(pdfBase_).filePath(name + QStringLiteral(" (%1)").arg(n));
+  runFolder_ = folder;
+}
+
+std::string CurrentPrinter::RunFolder() const {
+  return IsPdfFilePrinter() ? PdfFolder().toStdString() : std::string();
 }
 
 bool CurrentPrinter::PrintPage(const std::string& title, const PageBitmap* bitmap, std::int32_t x,
@@ -141,8 +187,12 @@ bool CurrentPrinter::PrintPage(const std::string& title, const PageBitmap* bitma
   const bool toPdfFile = IsPdfFilePrinter();
   QString pdfFile;
   if (toPdfFile) {
-    QDir().mkpath(pdfFolder_);
-    pdfFile = QDir(pdfFolder_).filePath(PdfFileNameForTitle(title));
+    const QString folder = PdfFolder();
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isWritable()) {
+      error = Format(Texts().folderNotWritable, folder.toStdString());
+      return false;
+    }
+    pdfFile = QDir(folder).filePath(PdfFileNameForTitle(title));
     printer_->setOutputFileName(pdfFile);
   } else {
     // A stopped queue takes jobs and holds them: the page would seem printed.
@@ -188,8 +238,11 @@ std::string CurrentPrinter::PdfOutputFolder() {
   return QDir(documents).filePath(QStringLiteral("Lamelor")).toStdString();
 }
 
-QString PdfFileNameForTitle(const std::string& title) {
-  QString stem = QString::fromStdString(title).left(kMaxFileStem);
+namespace {
+
+// Characters that could leave the folder or upset a file system become '_',
+// and so do leading dots.
+QString SafeFileStem(QString stem) {
   for (QChar& c : stem) {
     const char16_t u = c.unicode();
     if (u < 0x20 || u == 0x7F || QStringView(u"/\\:*?\"<>|").contains(c)) c = u'_';
@@ -199,7 +252,20 @@ QString PdfFileNameForTitle(const std::string& title) {
     c = u'_';
   }
   if (stem.trimmed().isEmpty()) stem = QStringLiteral("Lamelor");
-  return stem + QStringLiteral(".pdf");
+  return stem;
+}
+
+}  // namespace
+
+QString PdfFileNameForTitle(const std::string& title) {
+  return SafeFileStem(QString::fromStdString(title).left(kMaxFileStem)) + QStringLiteral(".pdf");
+}
+
+QString RunFolderName(const std::string& modelFileName, const QDateTime& start) {
+  const QString model =
+      QFileInfo(QString::fromStdString(modelFileName)).completeBaseName().left(kMaxFileStem);
+  // Sortable, and without the colons some file systems refuse.
+  return SafeFileStem(model + start.toString(QStringLiteral(" yyyy-MM-dd HH-mm-ss")));
 }
 
 QImage WrapPageBitmap(const PageBitmap& bitmap) {

@@ -24,18 +24,18 @@ constexpr int kClientHeight = 532;
 constexpr int kTimerIntervalMs = 100;
 constexpr int kProgressMax = 448;
 constexpr const char* kTitle = "Pelarion o::::||:::;;;;;;;;;;>";
-// Debian's fonts-wine ships a Tahoma with the same metrics, not registered
-// with fontconfig.
-constexpr const char* kFallbackTahoma = "/usr/share/wine/fonts/tahoma.ttf";
+// The program carries its Tahoma-metric font (Debian's fonts-wine, built in
+// as a resource), so every caption measures the same on every machine and
+// the label widths and fit tests hold wherever it runs.
+constexpr const char* kShippedTahoma = ":/fonts/tahoma.ttf";
 
 QFont WindowFont() {
-  static const bool loaded = [] {
-    if (!QFontDatabase::families().contains(QStringLiteral("Tahoma")))
-      QFontDatabase::addApplicationFont(QString::fromLatin1(kFallbackTahoma));
-    return true;
+  static const QString family = [] {
+    const QStringList families =
+        QFontDatabase::applicationFontFamilies(QFontDatabase::addApplicationFont(QString::fromLatin1(kShippedTahoma)));
+    return families.isEmpty() ? QStringLiteral("Tahoma") : families.first();
   }();
-  (void)loaded;
-  QFont font(QStringLiteral("Tahoma"));
+  QFont font(family);
   font.setPixelSize(11);
   return font;
 }
@@ -70,13 +70,13 @@ void TForm1::CreateComponents() {
   MAKE(QPushButton, ButtonImpressora, this);
   MAKE(QPushButton, ButtonCancelar, this);
   MAKE(QTimer, Timer1, this);
-  MAKE(QLabel, Label1, this);
+  MAKE(TLabel, Label1, this);
   MAKE(QPushButton, ButtonPausar, this);
   MAKE(QProgressBar, ProgressBar1, this);
   MAKE(QRadioButton, RadioButton1, this);
   MAKE(QRadioButton, RadioButton2, this);
   MAKE(QLineEdit, EditIncremento, this);
-  MAKE(QLabel, Label2, this);
+  MAKE(TLabel, Label2, this);
   MAKE(QLineEdit, Edit2, this);
   MAKE(QLineEdit, EditDelay, this);
   MAKE(QPushButton, ButtonRotacionaX, this);
@@ -91,25 +91,25 @@ void TForm1::CreateComponents() {
   MAKE(QLineEdit, EditEscalaX, this);
   MAKE(QLineEdit, EditEscalaY, this);
   MAKE(QLineEdit, EditEscalaZ, this);
-  MAKE(QLabel, Label3, this);
+  MAKE(TLabel, Label3, this);
   MAKE(QPushButton, ButtonIncFatia, this);
   MAKE(QPushButton, ButtonDecFatia, this);
   MAKE(QLineEdit, EditProximaFatia, this);
-  MAKE(QLabel, LabelPrimeiraFatia, this);
-  MAKE(QLabel, LabelProximaFatia, this);
-  MAKE(QLabel, LabelUltimaFatia, this);
+  MAKE(TLabel, LabelPrimeiraFatia, this);
+  MAKE(TLabel, LabelProximaFatia, this);
+  MAKE(TLabel, LabelUltimaFatia, this);
   MAKE(QScrollArea, ScrollBox1, this);  // created before Image1, its parent
   MAKE(PreviewImage, Image1);
-  MAKE(QLabel, Label4, this);
+  MAKE(TLabel, Label4, this);
   MAKE(TColorDialog, ColorDialog, this);
   MAKE(TPanel, PanelCor, this);
   MAKE(QComboBox, ComboBoxZoom, this);
-  MAKE(QLabel, Label5, this);
+  MAKE(TLabel, Label5, this);
   MAKE(QCheckBox, CheckBoxImprimir, this);
   MAKE(QLineEdit, EditOffsetX, this);
   MAKE(QLineEdit, EditOffsetY, this);
-  MAKE(QLabel, Label6, this);
-  MAKE(QLabel, Label7, this);
+  MAKE(TLabel, Label6, this);
+  MAKE(TLabel, Label7, this);
   MAKE(TPanel, PanelGL, this);
   MAKE(QPushButton, Button1, this);
 }
@@ -198,10 +198,12 @@ void TForm1::LayOutComponents() {
   for (QLineEdit* e : {EditOffsetX, EditOffsetY}) e->setTextMargins(0, -2, 0, -2);
 
   struct LabelRow {
-    QLabel* label;
+    TLabel* label;
     int left, top, width, height;
     const char* caption;
   };
+  // The status keeps its prescribed box; a long status is narrowed instead.
+  Label3->AutoSize = false;
   const LabelRow labels[] = {
       {Label2, 463, 194, t.label2Width, 13, t.label2},
       {LabelPrimeiraFatia, t.firstLabelLeft, 238, t.firstLabelWidth, 13, t.firstLabel},
@@ -250,6 +252,8 @@ void TForm1::LayOutComponents() {
   ScrollBox1->setBackgroundRole(QPalette::Button);
   ScrollBox1->setWidgetResizable(false);
   ScrollBox1->setWidget(Image1);
+  // It draws no focus, so it must not take the focus (nor a Tab stop).
+  ScrollBox1->setFocusPolicy(Qt::NoFocus);
   Image1->setGeometry(0, 0, 0, 0);
 
   ComboBoxZoom->setGeometry(599, 280, 53, 21);
@@ -267,6 +271,9 @@ void TForm1::LayOutComponents() {
   PanelGL->setText(Text(t.panelGlCaption));
   PanelGL->setAlignment(Qt::AlignCenter);
   PanelGL->setFrameStyle(QFrame::Box | QFrame::Plain);
+
+  // Captions that do not fit their prescribed size in this font are narrowed.
+  for (QAbstractButton* b : findChildren<QAbstractButton*>()) FitButtonCaption(b);
 
   Timer1->setInterval(kTimerIntervalMs);
   Timer1->stop();

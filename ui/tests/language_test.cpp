@@ -315,6 +315,22 @@ class LanguageTest : public QObject {
         {"continue", t.continueCaption, "Continue", "Continuar"},
         {"pause hint suffix", t.pauseHintSuffix, " the print process.", ""},
         {"end", t.endOfRun, "END", "FIM"},
+        {"folder not writable", t.folderNotWritable,
+         "The folder %s cannot be created or written; the page was not printed.",
+         "Não foi possível criar ou gravar a pasta %s; a página não foi impressa."},
+        {"pages saved in", t.pagesSavedIn, "The pages of this run are saved as PDF files in the folder\n%s",
+         "As páginas desta impressão são salvas como arquivos PDF na pasta\n%s"},
+        {"page not printed", t.pageNotPrinted, "Slice %u not printed\nContinue: try again",
+         "Fatia %u não impressa\nContinuar: tentar de novo"},
+        {"setup title", t.setupTitle, "Printer Setup", "Configurar Impressora"},
+        {"setup printer", t.setupPrinter, "Printer:", "Impressora:"},
+        {"setup paper", t.setupPaper, "Paper:", "Papel:"},
+        {"setup orientation", t.setupOrientation, "Orientation:", "Orientação:"},
+        {"setup resolution", t.setupResolution, "Resolution:", "Resolução:"},
+        {"setup portrait", t.setupPortrait, "Portrait", "Retrato"},
+        {"setup landscape", t.setupLandscape, "Landscape", "Paisagem"},
+        {"setup PDF files", t.setupPdfFiles, "PDF files", "Arquivos PDF"},
+        {"setup dpi", t.setupDpi, "%1 dpi", "%1 dpi"},
     };
     for (const Row& r : rows) QTest::newRow(r.what) << Utf8(r.text) << Pick(r.english, r.portuguese);
   }
@@ -356,7 +372,9 @@ class LanguageTest : public QObject {
     const QWidget* w = fx.form->findChild<QWidget*>(name);
     QVERIFY(w);
     QCOMPARE(w->x(), left);
-    QCOMPARE(w->width(), width);
+    // A label's width follows its caption in the shipped font (the caption
+    // fit tests); the other controls keep theirs.
+    if (!qobject_cast<const QLabel*>(w)) QCOMPARE(w->width(), width);
   }
 };
 

@@ -51,8 +51,6 @@ class LayoutTest : public QObject {
     QTest::newRow("ScrollBox1") << "ScrollBox1" << QRect(8, 125, 449, 400);
     QTest::newRow("EditOffsetY") << "EditOffsetY" << QRect(645, 321, 46, 16);
     QTest::newRow("Label3") << "Label3" << QRect(466, 304, 127, 28);
-    QTest::newRow("LabelPrimeiraFatia") << "LabelPrimeiraFatia"
-                                        << (kPortuguese ? QRect(463, 238, 38, 13) : QRect(472, 238, 21, 13));
     QTest::newRow("CheckBoxImprimir") << "CheckBoxImprimir" << QRect(468, 341, kPortuguese ? 142 : 101, 17);
     QTest::newRow("PanelGL") << "PanelGL" << QRect(463, 364, 229, 160);
     QTest::newRow("Button1") << "Button1" << QRect(645, 341, 47, 17);

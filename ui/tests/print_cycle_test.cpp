@@ -362,21 +362,83 @@ class PrintCycleTest : public QObject {
     f.world.refuseWith = "The printer LamelorPDF is stopped";
     f.form->ButtonImprimirClick(failingPage == 1 ? static_cast<QObject*>(f.form->ButtonImprimir)
                                                  : f.form->Timer1);
-    // THEN the reason is shown, the run stays printing with timer and pause
-    // off, on the same slice, and no END
+    // THEN the reason is shown, the run stays printing with the timer off, on
+    // the same slice, and no END; the status says the page was not printed,
+    // Continue is offered and what cannot act looks disabled
     QCOMPARE(f.world.boxes, std::vector<ShownBox>{(ShownBox{"error", "The printer LamelorPDF is stopped"})});
     QCOMPARE(static_cast<int>(f.world.pages.size()), failingPage - 1);
     QVERIFY(!f.form->Timer1->isActive());
-    QVERIFY(!f.form->ButtonPausar->isEnabled());
     QVERIFY(!f.form->ButtonImprimir->isEnabled());
     QVERIFY(f.form->ButtonCancelar->isEnabled());
     QCOMPARE(NextSlice, static_cast<std::uint32_t>(failingPage));
     QCOMPARE(f.form->EditProximaFatia->text(), nextAfter);
+    QCOMPARE(f.form->Label3->text(),
+             QStringLiteral("Slice %1 not printed\nContinue: try again").arg(failingPage));
+    QVERIFY(f.form->ButtonPausar->isEnabled());
+    QCOMPARE(f.form->ButtonPausar->text(), QStringLiteral("Continue"));
+    for (QWidget* idle : std::initializer_list<QWidget*>{f.form->ButtonDecFatia, f.form->ButtonIncFatia,
+                                                         f.form->EditProximaFatia, f.form->ProgressBar1})
+      QVERIFY2(!idle->isEnabled(), qPrintable(idle->objectName()));
     // AND Cancel ends it
     f.world.boxes.clear();
     f.form->ButtonCancelarClick(f.form->ButtonCancelar);
     QCOMPARE(f.world.boxes, std::vector<ShownBox>{kEnd});
     QVERIFY(f.form->ButtonImprimir->isEnabled());
+    QVERIFY(f.form->ProgressBar1->isEnabled());
+    QVERIFY(!f.form->PageHeld);
+  }
+
+  void refusedPageRetriedWithContinuePrintsOnceAndGoesOn_data() {
+    QTest::addColumn<int>("failingPage");  // 1: the first call; 2: a call from the timer
+    QTest::newRow("first page refused") << 1;
+    QTest::newRow("second page refused") << 2;
+  }
+  void refusedPageRetriedWithContinuePrintsOnceAndGoesOn() {
+    QFETCH(int, failingPage);
+    // GIVEN a run of a 5 mm cube held on a refused page
+    CycleFixture f;
+    f.LoadBox(5);
+    if (failingPage == 2) f.form->ButtonImprimirClick(f.form->ButtonImprimir);
+    f.world.refuseWith = "stopped";
+    f.form->ButtonImprimirClick(failingPage == 1 ? static_cast<QObject*>(f.form->ButtonImprimir)
+                                                 : f.form->Timer1);
+    // WHEN the printer is fixed and the user presses Continue
+    f.world.refuseWith.clear();
+    f.form->ButtonPausar->click();
+    // THEN that same slice prints once, and the run waits for the next one as
+    // after any page: Pause again, timer on, next-slice controls back
+    std::vector<std::string> titles;
+    for (int page = 1; page <= failingPage; ++page) titles.push_back("Slice " + std::to_string(page));
+    QCOMPARE(f.Titles(), titles);
+    QVERIFY(f.Waiting());
+    QVERIFY(!f.form->PageHeld);
+    QCOMPARE(f.form->ButtonPausar->text(), QStringLiteral("Pause"));
+    QCOMPARE(f.form->Label3->text(), QStringLiteral("Printing Slice %1").arg(failingPage));
+    QCOMPARE(f.form->EditProximaFatia->text(), QString::number(failingPage + 1));
+    QVERIFY(f.form->ButtonIncFatia->isEnabled());
+    QVERIFY(f.form->ProgressBar1->isEnabled());
+    QCOMPARE(DelayElapsed, 0u);
+    // AND the next page follows from the timer
+    f.form->ButtonImprimirClick(f.form->Timer1);
+    QCOMPARE(f.Titles().back(), "Slice " + std::to_string(failingPage + 1));
+  }
+
+  // The user learns once per run where pages written as files went.
+  void pdfFolderToldOncePerRun() {
+    CycleFixture f;
+    f.LoadBox(3);
+    f.world.runFolder = "/home/user/Documents/Lamelor/model 2024-05-06 07-08-09";
+    for (int run = 0; run < 2; ++run) {
+      f.form->ButtonImprimirClick(f.form->ButtonImprimir);
+      f.form->ButtonImprimirClick(f.form->Timer1);
+      f.form->ButtonImprimirClick(f.form->Timer1);
+    }
+    const ShownBox told{"message",
+                        "The pages of this run are saved as PDF files in the folder\n"
+                        "/home/user/Documents/Lamelor/model 2024-05-06 07-08-09"};
+    QCOMPARE(f.world.boxes, (std::vector<ShownBox>{told, kEnd, told, kEnd}));
+    QCOMPARE(f.world.runs.size(), std::size_t(2));
+    QVERIFY(QString::fromStdString(f.world.runs[0]).endsWith(QStringLiteral("model.stl")));
   }
 
   void refusedPageFromTheTimerKeepsTheWaitShown() {

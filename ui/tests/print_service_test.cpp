@@ -3,6 +3,7 @@
 // PDF the queue's backend kept, one file per job. Without that server the
 // CUPS cases skip; the PDF file printer cases always run.
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
@@ -76,6 +77,8 @@ class PrintServiceTest : public QObject {
   void wrapSharesBitsAndColours();
   void pdfFileNames_data();
   void pdfFileNames();
+  void runFolderNames_data();
+  void runFolderNames();
   void pdfFilePrinterWritesOneFilePerTitle_data();
   void pdfFilePrinterWritesOneFilePerTitle();
   void unwritablePdfFileIsAnError();
@@ -136,6 +139,26 @@ void PrintServiceTest::pdfFileNames() {
   QFETCH(QString, title);
   QFETCH(QString, fileName);
   QCOMPARE(PdfFileNameForTitle(title.toStdString()), fileName);
+}
+
+void PrintServiceTest::runFolderNames_data() {
+  QTest::addColumn<QString>("model");
+  QTest::addColumn<QString>("folder");
+  QTest::newRow("name without extension, then the time") << "/home/u/parts/Gear wheel.stl"
+                                                         << "Gear wheel 2024-05-06 07-08-09";
+  QTest::newRow("only the last dot goes") << "a/v1.2.stl"
+                                          << "v1.2 2024-05-06 07-08-09";
+  QTest::newRow("characters a folder cannot hold") << "x/a:b*c.stl"
+                                                   << "a_b_c 2024-05-06 07-08-09";
+  QTest::newRow("a hidden file shows") << "x/.model.stl"
+                                       << "_model 2024-05-06 07-08-09";
+}
+
+void PrintServiceTest::runFolderNames() {
+  QFETCH(QString, model);
+  QFETCH(QString, folder);
+  const QDateTime start(QDate(2024, 5, 6), QTime(7, 8, 9));
+  QCOMPARE(RunFolderName(model.toStdString(), start), folder);
 }
 
 void PrintServiceTest::pdfFilePrinterWritesOneFilePerTitle_data() {
@@ -201,7 +224,7 @@ void PrintServiceTest::unwritablePdfFileIsAnError() {
   auto bitmap = PatternBitmap(0);
   std::string error;
   QVERIFY(!printer.PrintPage("Slice 9", bitmap.get(), 0, 0, error));
-  QCOMPARE(error, Format(Texts().printJobNotStarted, qPrintable(inner + "/Slice 9.pdf")));
+  QCOMPARE(error, Format(Texts().folderNotWritable, qPrintable(inner)));
 }
 
 void PrintServiceTest::noPrinterFallsBackToPdfFiles() {

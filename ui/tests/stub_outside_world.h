@@ -32,6 +32,8 @@ class StubOutsideWorld : public OutsideWorld {
   int metricsReads = 0;
   std::vector<PrintedPage> pages;
   char decimalSeparator = '.';
+  std::vector<std::string> runs;  // the model file of every run begun
+  std::string runFolder;          // non-empty: pages go to files there
   // Called while a box is open, to look at the window at that moment.
   std::function<void(const ShownBox&)> whileShown;
 
@@ -65,6 +67,8 @@ class StubOutsideWorld : public OutsideWorld {
     ++metricsReads;
     return metrics;
   }
+  void BeginPrintRun(const std::string& modelFileName) override { runs.push_back(modelFileName); }
+  std::string PrintRunFolder() override { return runFolder; }
   bool PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x, std::int32_t y,
                       std::string&) override {
     pages.push_back({title, bitmap != nullptr, x, y});

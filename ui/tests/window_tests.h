@@ -7,6 +7,8 @@ int RunLayoutTests(int argc, char** argv);
 int RunOutsideWorldTests(int argc, char** argv);
 int RunTransformFilterTests(int argc, char** argv);
 int RunLanguageTests(int argc, char** argv);
+int RunCaptionFitTests(int argc, char** argv);
+int RunKeyboardAndSetupTests(int argc, char** argv);
 
 // Which language this program was built with: one set of sources runs in
 // both, and some expectations differ.

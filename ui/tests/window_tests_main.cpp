@@ -18,5 +18,7 @@ int main(int argc, char** argv) {
   failures += RunOutsideWorldTests(argc, argv);
   failures += RunTransformFilterTests(argc, argv);
   failures += RunLanguageTests(argc, argv);
+  failures += RunCaptionFitTests(argc, argv);
+  failures += RunKeyboardAndSetupTests(argc, argv);
   return failures == 0 ? 0 : 1;
 }
