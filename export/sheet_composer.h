@@ -1,0 +1,66 @@
+// Turns the slices of a run into the sheets handed to the writers, as the
+// plan says: one plain sheet per slice (with label, marks, mirror), a grid of
+// tiles per slice, or several slices per sheet; plus the contact sheets.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/sheet_plan.h"
+#include "slicer/page_bitmap.h"
+
+// One slice as the run produces it. `bitmap` was filled at the plan's fill
+// size with the model's minimum at its top-left; null for an empty slice.
+struct SheetSlice {
+  std::uint32_t number = 0;
+  double z = 0;
+  std::string title;  // "Slice 12" or "Slice 13 (empty)"
+  const PageBitmap* bitmap = nullptr;
+};
+
+// One output sheet: `bitmap` placed with its top-left at (x, y) of a sheet
+// of the plan's size, clipped to it. Either borrowed from the slice (a plain
+// page with nothing to add) or owned here.
+struct ComposedSheet {
+  std::string title;
+  const PageBitmap* bitmap = nullptr;
+  std::int32_t x = 0, y = 0;
+  std::unique_ptr<PageBitmap> owned;
+  std::uint32_t firstSlice = 0, lastSlice = 0;  // the slices it shows
+};
+
+using EmitSheet = std::function<void(ComposedSheet&)>;
+
+class SheetComposer {
+ public:
+  explicit SheetComposer(const SheetPlan& plan) : plan_(plan) {}
+
+  // Emits the sheets this slice completes, in output order (none while a
+  // nested sheet still has free cells). `slice.bitmap` may be written on.
+  void AddSlice(const SheetSlice& slice, PageBitmap* writable, const EmitSheet& emit);
+  void AddSlice(const SheetSlice& slice, const EmitSheet& emit) { AddSlice(slice, nullptr, emit); }
+
+  // Emits the last, partly filled nested sheet.
+  void Finish(const EmitSheet& emit);
+
+  // The contact sheets, after Finish; empty without --overview.
+  std::vector<ComposedSheet> TakeOverviewSheets();
+
+ private:
+  void AddPlain(const SheetSlice& slice, PageBitmap* writable, const EmitSheet& emit);
+  void AddTiles(const SheetSlice& slice, const EmitSheet& emit);
+  void AddNested(const SheetSlice& slice, const EmitSheet& emit);
+  void AddThumbnail(const SheetSlice& slice);
+  std::unique_ptr<PageBitmap> BlankSheet(const PageBitmap* like) const;
+
+  const SheetPlan plan_;
+  ComposedSheet nestSheet_;
+  std::int32_t nestUsed_ = 0;
+  std::vector<ComposedSheet> overview_;
+  std::int32_t thumbnailsPlaced_ = 0;
+  std::uint32_t colorTable0_ = 0;
+  bool sawColour_ = false;
+};
