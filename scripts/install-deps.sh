@@ -10,6 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-wine fontconfig
   cups cups-client cups-bsd cups-filters poppler-utils zlib1g-dev
+  libcli11-dev libpng-dev
   xvfb xauth xdotool
 )
 

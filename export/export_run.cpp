@@ -1,0 +1,192 @@
+#include "export/export_run.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <unistd.h>
+
+#include "export/exit_status.h"
+#include "export/output_target.h"
+#include "export/pdf_writer.h"
+#include "export/png_writer.h"
+#include "export/progress_bar.h"
+#include "export/sheet_pipeline.h"
+#include "export/slice_run.h"
+#include "export/stderr_sink.h"
+#include "export/transform_steps.h"
+#include "model/model_bounds.h"
+#include "model/stl_reader.h"
+#include "model/texts.h"
+#include "print/slice_sequence.h"
+#ifdef LAMELOR_HAVE_ANY_STL_READER
+#include "model/stl_any_reader.h"
+#endif
+#ifdef LAMELOR_HAVE_SVG
+#include "export/svg_sheet_writer.h"
+#endif
+
+namespace {
+
+volatile std::sig_atomic_t gSignal = 0;
+
+void NoteSignal(int signal) { gSignal = signal; }
+
+void CatchStopSignals() {
+  struct sigaction action {};
+  action.sa_handler = NoteSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int Fail(int status, const std::string& text) {
+  std::fprintf(stderr, "lamelor-export: %s\n", text.c_str());
+  return status;
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+int LoadModel(const ExportOptions& options, LoadedModel& model, StderrSink& sink) {
+#ifdef LAMELOR_HAVE_ANY_STL_READER
+  const std::int64_t result = ReadAnyStlFile(options.modelFile, model.image, sink);
+#else
+  const std::int64_t result = ReadStlFile(options.modelFile, model.image, sink);
+#endif
+  if (result > 0) return kExitOk;
+  return sink.LastMessage() == Texts().outOfMemory ? kExitOutOfMemory : kExitModelRefused;
+}
+
+std::unique_ptr<SheetWriter> MakeWriter(const ExportOptions& options, const std::string& path, std::FILE* file,
+                                        int digits) {
+  switch (options.format) {
+    case ExportFormat::kPdf:
+      return std::make_unique<PdfWriter>(file, BaseName(options.modelFile), "lamelor-export " LAMELOR_VERSION);
+    case ExportFormat::kPng:
+      return std::make_unique<PngWriter>(path, digits);
+    case ExportFormat::kSvg:
+#ifdef LAMELOR_HAVE_SVG
+      return std::make_unique<SvgSheetWriter>(path, digits);
+#else
+      break;
+#endif
+  }
+  return nullptr;
+}
+
+int Export(const ExportOptions& options) {
+  StderrSink sink;
+#ifndef LAMELOR_HAVE_SVG
+  if (options.format == ExportFormat::kSvg) return Fail(kExitBadArguments, "this build writes no SVG");
+#endif
+  const bool toFolder = options.format != ExportFormat::kPdf;
+  OutputTarget target(options.output, toFolder, options.force);
+  std::string error;
+  if (!target.CheckFinalPath(error)) return Fail(kExitCannotWrite, error);
+
+  // The increment as the window takes it when its field is left.
+  const IncrementDecision increment = DecideIncrementOnEnterOrExit(options.incrementText);
+  if (increment.resetField) {
+    sink.ShowError(Texts().incrementNotPositive);
+    return kExitBadArguments;
+  }
+
+  LoadedModel model;
+  if (const int status = LoadModel(options, model, sink); status != kExitOk) return status;
+  ComputeModelBounds(model.image, model.ModelMin, model.ModelMax);
+  if (!ApplyTransformSteps(options.transforms, model, sink)) return kExitBadArguments;
+
+  RunSettings settings;
+  settings.direction = options.fromTop ? SliceDirection::FromTop : SliceDirection::FromBottom;
+  settings.SliceIncrement = increment.SliceIncrement;
+  settings.firstSliceText = options.firstText;
+  settings.lastSliceText = options.lastText;
+  settings.metrics = {options.dpiX, options.dpiY, SheetPixels(options.paper.widthUm, options.dpiX),
+                      SheetPixels(options.paper.heightUm, options.dpiY)};
+  settings.offsetX = options.offsetX;
+  settings.offsetY = options.offsetY;
+  settings.OffsetUnitMillimetres = options.offsetInMillimetres;
+  settings.printColor = options.colour;
+  settings.makeBitmaps = options.format != ExportFormat::kSvg;
+  settings.keepSegments = options.format == ExportFormat::kSvg;
+  SliceRun run(model, settings, sink);
+  if (!run.Start()) return kExitPageTooSmall;
+
+  if (!target.Create(error)) return Fail(kExitCannotWrite, error);
+  DiscardTemporaryOutputAtExit(&target);
+  CatchStopSignals();
+  std::FILE* file = nullptr;
+  if (!toFolder) {
+    file = std::fopen(target.TemporaryPath().c_str(), "wb");
+    if (file == nullptr) return Fail(kExitCannotWrite, target.TemporaryPath() + ": " + std::strerror(errno));
+  }
+  const std::unique_ptr<SheetWriter> writer =
+      MakeWriter(options, target.TemporaryPath(), file, NumberDigits(run.LastExpectedSlice()));
+
+  SheetLayout layout;
+  layout.widthPx = settings.metrics.PageWidthPx;
+  layout.heightPx = settings.metrics.PageHeightPx;
+  layout.dpiX = options.dpiX;
+  layout.dpiY = options.dpiY;
+  layout.widthMm = options.paper.widthUm / 1000.0;
+  layout.heightMm = options.paper.heightUm / 1000.0;
+  layout.sliceCount = run.SliceCount();
+  layout.ModelMinX = model.ModelMin.x;
+  layout.ModelMinY = model.ModelMin.y;
+  layout.colour = options.colour;
+
+  ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), run.ExpectedPages());
+  sink.SetProgressBar(&progress);
+  bool writeFailed = false;
+  {
+    SheetPipeline pipeline(*writer, layout);
+    SliceResult slice;
+    while (gSignal == 0 && run.Next(slice)) {
+      if (!pipeline.Push(std::move(slice))) {
+        writeFailed = true;
+        break;
+      }
+      std::uint32_t lastSlice = 0;
+      const std::uint32_t written = pipeline.Written(lastSlice);
+      if (written > 0) progress.Update(written, lastSlice);
+    }
+    writeFailed = !pipeline.Drain() || writeFailed;
+    std::uint32_t lastSlice = 0;
+    const std::uint32_t written = pipeline.Written(lastSlice);
+    if (written > 0) progress.Update(written, lastSlice);
+  }
+  progress.Clear();
+  sink.SetProgressBar(nullptr);
+
+  if (gSignal != 0) {
+    if (file != nullptr) std::fclose(file);
+    target.Discard();
+    return 128 + gSignal;
+  }
+  if (!writeFailed && !writer->Finish()) writeFailed = true;
+  if (file != nullptr && std::fclose(file) != 0 && !writeFailed) {
+    writeFailed = true;
+    error = std::strerror(errno);
+  }
+  if (writeFailed) return Fail(kExitCannotWrite, writer->Error().empty() ? error : writer->Error());
+  if (!target.Commit(error)) return Fail(kExitCannotWrite, error);
+  return kExitOk;
+}
+
+}  // namespace
+
+int RunExport(const ExportOptions& options) {
+  try {
+    return Export(options);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "%s\n", Texts().outOfMemory);
+    return kExitOutOfMemory;
+  } catch (const std::exception& e) {
+    return Fail(kExitFailure, e.what());
+  }
+}

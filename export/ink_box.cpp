@@ -1,0 +1,49 @@
+#include "export/ink_box.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Padding bits past the width are index 1 like the paper, so a row holds
+// ink exactly when one of its bytes is not all ones.
+bool RowHasInk(const std::uint8_t* row, std::size_t bytes) {
+  std::size_t b = 0;
+  for (; b + 8 <= bytes; b += 8) {
+    std::uint64_t word;
+    __builtin_memcpy(&word, row + b, 8);
+    if (word != ~std::uint64_t{0}) return true;
+  }
+  for (; b < bytes; ++b)
+    if (row[b] != 0xFF) return true;
+  return false;
+}
+
+}  // namespace
+
+InkBox FindInkBox(const PageBitmap& bitmap) {
+  InkBox box;
+  if (bitmap.width < 1 || bitmap.height < 1 || !bitmap.bits) return box;
+  const std::size_t bytes = static_cast<std::size_t>(bitmap.width + 7) / 8;
+  const auto row = [&](std::int32_t r) { return bitmap.bits.get() + static_cast<std::size_t>(r) * bitmap.bytesPerLine; };
+  std::int32_t top = 0, bottom = bitmap.height;
+  while (top < bottom && !RowHasInk(row(top), bytes)) ++top;
+  while (bottom > top && !RowHasInk(row(bottom - 1), bytes)) --bottom;
+  if (top == bottom) return box;
+
+  std::vector<std::uint8_t> ink(bytes, 0);
+  for (std::int32_t r = top; r < bottom; ++r) {
+    const std::uint8_t* bits = row(r);
+    for (std::size_t b = 0; b < bytes; ++b) ink[b] |= static_cast<std::uint8_t>(~bits[b]);
+  }
+  std::size_t first = 0, last = bytes;
+  while (first < last && ink[first] == 0) ++first;
+  while (last > first && ink[last - 1] == 0) --last;
+  box.top = top;
+  box.bottom = bottom;
+  box.left = static_cast<std::int32_t>(first * 8);
+  // Column c is bit 7 - c % 8: the trailing zero bits of the last ink byte are white.
+  const int trailingWhite = __builtin_ctz(static_cast<unsigned>(ink[last - 1]));
+  box.right = std::min<std::int32_t>(static_cast<std::int32_t>(last * 8) - trailingWhite, bitmap.width);
+  return box;
+}

@@ -1,0 +1,27 @@
+#include "export/sheet.h"
+
+#include "slicer/scan_row_arithmetic.h"
+
+std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& layout) {
+  Sheet sheet;
+  sheet.title = slice.title;
+  sheet.sliceNumber = slice.sliceNumber;
+  sheet.sliceCount = layout.sliceCount;
+  sheet.sliceZ = slice.sliceZ;
+  sheet.widthPx = layout.widthPx;
+  sheet.heightPx = layout.heightPx;
+  sheet.dpiX = layout.dpiX;
+  sheet.dpiY = layout.dpiY;
+  sheet.widthMm = layout.widthMm;
+  sheet.heightMm = layout.heightMm;
+  if (slice.bitmap) sheet.bitmaps.push_back({slice.bitmap.get(), slice.x, slice.y});
+  if (!slice.empty && layout.dpiX >= 1 && layout.dpiY >= 1) {
+    // Column 0 of the bitmap lies at ModelMin.x, row 0 at ModelMin.y.
+    sheet.outlines.push_back({&slice.segments, slice.x * kMillimetresPerInch / layout.dpiX,
+                              slice.y * kMillimetresPerInch / layout.dpiY, layout.ModelMinX, layout.ModelMinY,
+                              layout.colour});
+  }
+  std::vector<Sheet> sheets;
+  sheets.push_back(std::move(sheet));
+  return sheets;
+}

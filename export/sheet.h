@@ -1,0 +1,57 @@
+// What goes on one output sheet, and the one step that decides it.
+//
+// The run makes slices; ComposeSheets turns one slice into the sheets the
+// writers receive. Today a slice is one sheet with its bitmap at the page
+// offset, exactly the window's page. Anything that changes what a sheet
+// holds (labels, marks, tiles, several slices to a sheet) belongs here, so
+// the writers never see the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "export/slice_run.h"
+#include "slicer/page_bitmap.h"
+#include "slicer/segment.h"
+
+// A one-bit bitmap (with its colour table) whose top-left corner lies at
+// (x, y) sheet pixels; whatever falls outside the sheet is cut off.
+struct PlacedBitmap {
+  const PageBitmap* bitmap = nullptr;
+  std::int32_t x = 0, y = 0;
+};
+
+// A slice outline at true scale: the model point (ModelMinX, ModelMinY)
+// lies (originXmm, originYmm) from the sheet's top-left corner, model y
+// growing down the sheet.
+struct PlacedOutline {
+  const std::vector<Segment>* segments = nullptr;
+  double originXmm = 0, originYmm = 0;
+  float ModelMinX = 0, ModelMinY = 0;
+  std::uint32_t colour = 0;  // red in the lowest byte
+};
+
+struct Sheet {
+  std::string title;  // the job title of the window's page
+  std::uint32_t sliceNumber = 0, sliceCount = 0;
+  double sliceZ = 0;
+  std::int32_t widthPx = 0, heightPx = 0;
+  std::int32_t dpiX = 0, dpiY = 0;
+  double widthMm = 0, heightMm = 0;
+  std::vector<PlacedBitmap> bitmaps;
+  std::vector<PlacedOutline> outlines;
+};
+
+// The sheet as the run's settings make it, the same for every slice.
+struct SheetLayout {
+  std::int32_t widthPx = 0, heightPx = 0;
+  std::int32_t dpiX = 0, dpiY = 0;
+  double widthMm = 0, heightMm = 0;
+  std::uint32_t sliceCount = 0;
+  float ModelMinX = 0, ModelMinY = 0;
+  std::uint32_t colour = 0;
+};
+
+// The sheets of one slice. They point into `slice`, which must outlive them.
+std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& layout);
