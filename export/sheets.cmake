@@ -15,7 +15,9 @@ add_executable(sheet_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_blit_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_composer_test.cpp
 )
-target_link_libraries(sheet_tests PRIVATE lamelor_sheets lamelor_texts_en GTest::gtest_main)
+# The text table after every library that calls Texts().
+target_link_libraries(sheet_tests PRIVATE lamelor_sheets lamelor_slicer lamelor_print lamelor_model lamelor_texts_en
+  GTest::gtest_main)
 target_compile_definitions(sheet_tests PRIVATE LAMELOR_MODELS_DIR="${LAMELOR_MODELS_DIR}")
 include(GoogleTest)
 gtest_discover_tests(sheet_tests DISCOVERY_TIMEOUT 60)

@@ -114,12 +114,15 @@ TEST(PlainSheets, SectionPixelsAsThePlainPageAidsClearOfTheFootprint) {
             sectionInk |= plain == 0;
           } else {
             ASSERT_EQ(plain, 1) << "plain ink outside the footprint at " << col << "," << r;
-            if (Contains(Grown(footprint, plan.clearance), {col, r, 1, 1}))
+            if (Contains(Grown(footprint, plan.clearance), {col, r, 1, 1})) {
               ASSERT_EQ(composed, 1) << "an aid touches the footprint at " << col << "," << r;
+            }
           }
         }
       EXPECT_EQ(sectionInk, page != nullptr);
-      if (plan.labelBox) EXPECT_TRUE(HasInk(*sheet.bitmap, *plan.labelBox));
+      if (plan.labelBox) {
+        EXPECT_TRUE(HasInk(*sheet.bitmap, *plan.labelBox));
+      }
       for (const PixelRect& m : plan.marks) EXPECT_TRUE(HasInk(*sheet.bitmap, m));
     }
   }
@@ -150,10 +153,10 @@ TEST(PlainSheets, NoRoomOutsideTheModelGivesAWarningAndThePlainPage) {
 TEST(Tiles, SameGridForEverySliceAndTilesPutBackTogetherAreTheSlice) {
   REQUIRE_MODEL_FILE("plate-with-holes.stl");
   const TestModel plate = LoadTestModel("plate-with-holes.stl");
-  // 203.2 x 304.8 mm at 100 dpi: 799.99 and 1199.99 pixels, so 800 x 1200
-  // inkable. Inside the 31-pixel margin (8 mm) an A4 sheet holds 764 x 1107;
-  // with a 39-pixel overlap (10 mm) the steps are 725 and 1068: 2 x 2 tiles.
-  const std::int32_t kWidth = 800, kHeight = 1200, kMargin = 31, kStepX = 725, kStepY = 1068;
+  // 203.2 x 304.8 mm (as floats 203.19999 and 304.80002) at 100 dpi: 799.99999
+  // and 1200.00007 pixels, so 800 x 1201 inkable. Inside the 31-pixel margin (8 mm) an A4 sheet holds 764 x
+  // 1107; with a 39-pixel overlap (10 mm) the steps are 725 and 1068: 2 x 2 tiles.
+  const std::int32_t kWidth = 800, kHeight = 1201, kMargin = 31, kStepX = 725, kStepY = 1068;
   const std::int32_t kTileW = 764, kTileH = 1107;
   for (const bool mirror : {false, true}) {
     SCOPED_TRACE(mirror ? "mirrored" : "as is");
@@ -193,7 +196,9 @@ TEST(Tiles, SameGridForEverySliceAndTilesPutBackTogetherAreTheSlice) {
             const int v = SheetPixel(sheet, c, r);
             if (Contains(content, {c, r, 1, 1})) {
               int& s = seen[y0 + r - kMargin][x0 + c - kMargin];
-              if (s != -1) ASSERT_EQ(s, v) << "overlap bands disagree";
+              if (s != -1) {
+                ASSERT_EQ(s, v) << "overlap bands disagree";
+              }
               s = v;
             } else if (Contains(Grown(content, plan.clearance), {c, r, 1, 1})) {
               ASSERT_EQ(v, 1) << "crop marks or label touch the tile at " << c << "," << r;
@@ -209,7 +214,9 @@ TEST(Tiles, SameGridForEverySliceAndTilesPutBackTogetherAreTheSlice) {
         }
       for (std::int32_t r = 0; r < kHeight + 40; ++r)
         for (std::int32_t c = 0; c < kWidth + 40; ++c)
-          if (r >= kHeight || c >= kWidth) ASSERT_EQ(BitmapPixel(large[i].bitmap.get(), c, r), 1);
+          if (r >= kHeight || c >= kWidth) {
+            ASSERT_EQ(BitmapPixel(large[i].bitmap.get(), c, r), 1);
+          }
     }
   }
 }
@@ -280,10 +287,10 @@ TEST(Nesting, ConsecutiveSlicesInRunOrderWithTheirPixels) {
 TEST(Overview, EveryThumbnailWithItsNumberInRunOrder) {
   REQUIRE_MODEL_FILE("plate-with-holes.stl");
   const TestModel plate = LoadTestModel("plate-with-holes.stl");
-  // 100 dpi: footprint 800 x 1200; numbers 7 pixels high (scale 1), half
+  // 100 dpi: footprint 800 x 1201; numbers 7 pixels high (scale 1), half
   // the 7-pixel clearance above them, gap 15. Shrunk by 4 the cells are
-  // 200 x 310: 3 x 3 = 9 < 13 slices; by 5, 160 x 250: (764 + 15) / 175 = 4
-  // across, (1107 + 15) / 265 = 4 down, 16 cells.
+  // 200 x (301 + 3 + 7): 3 x 3 = 9 < 13 slices; by 5, 160 x (241 + 3 + 7):
+  // (764 + 15) / 175 = 4 across, (1107 + 15) / 266 = 4 down, 16 cells.
   SheetOptions options;
   options.overview = true;
   RecordingSink sink;
@@ -297,8 +304,8 @@ TEST(Overview, EveryThumbnailWithItsNumberInRunOrder) {
   EXPECT_EQ(overview.title, "Overview");
   for (std::size_t i = 0; i < slices.size(); ++i) {
     SCOPED_TRACE(i);
-    const std::int32_t x = 31 + (i % 4) * 175, y = 31 + (i / 4) * 265;
-    for (std::int32_t r = 0; r < 240; ++r)
+    const std::int32_t x = 31 + (i % 4) * 175, y = 31 + (i / 4) * 266;
+    for (std::int32_t r = 0; r < 241; ++r)
       for (std::int32_t c = 0; c < 160; ++c) {
         bool ink = false;
         for (std::int32_t j = 0; j < 5 && !ink; ++j)
@@ -306,7 +313,7 @@ TEST(Overview, EveryThumbnailWithItsNumberInRunOrder) {
             ink = BitmapPixel(slices[i].bitmap.get(), 5 * c + k, 5 * r + j) == 0;
         ASSERT_EQ(SheetPixel(overview, x + c, y + r), ink ? 0 : 1) << c << "," << r;
       }
-    EXPECT_TRUE(HasInk(*overview.bitmap, {x, y + 240 + 3, 160, 7}));  // its number
+    EXPECT_TRUE(HasInk(*overview.bitmap, {x, y + 241 + 3, 160, 7}));  // its number
   }
 }
 
