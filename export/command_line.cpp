@@ -47,7 +47,8 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   bool fromBottom = false, fromTop = false;
 
   app.add_option("MODEL", options.modelFile, "The STL model file")->required();
-  app.add_option("-o,--output", options.output, "OUTPUT: a .pdf file, or a folder for png and svg")->required();
+  app.add_option("-o,--output", options.output, "OUTPUT: a .pdf file, or a folder for png and svg")
+      ->required();
   app.add_option("--increment", options.incrementText, "Slice thickness in mm, read as the window reads it")
       ->default_str("1.0");
   auto* top = app.add_flag("--from-top", fromTop, "Slice from the top (default)");
@@ -61,12 +62,37 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   app.add_option("--dpi", dpi, "X[,Y] pixels per inch")->default_str("600");
   app.add_option("--paper", paper, "A4, Letter or WxH in mm (e.g. 254x254)")->default_str("A4");
   app.add_option("--offset", offset, "X,Y page offset of the slice, whole numbers")->default_str("0,0");
-  app.add_option("--offset-unit", offsetUnit, "mm or px")->check(CLI::IsMember({"mm", "px"}))->default_str("mm");
+  app.add_option("--offset-unit", offsetUnit, "mm or px")
+      ->check(CLI::IsMember({"mm", "px"}))
+      ->default_str("mm");
   app.add_option("--colour", colour, "Print colour RRGGBB")->default_str("000000");
   app.add_option("--format", format, "pdf, png or svg (default: from OUTPUT)")
       ->check(CLI::IsMember({"pdf", "png", "svg"}));
   app.add_flag("--force", options.force, "Replace an existing output");
   app.add_flag("--quiet", options.quiet, "No progress bar");
+
+  // Aids for building the stack; without them every page is the window's.
+  SheetOptions& sheets = options.sheets;
+  const auto millimetres = CLI::Range(0.0, 1000.0);
+  app.add_flag("--label", sheets.label, "Print \"12/87  z 14.30 mm\" beside each section, outside the model");
+  auto* marks =
+      app.add_flag("--marks", sheets.marks, "Registration crosses at the same places on every sheet");
+  app.add_flag("--dowels", sheets.dowels, "With --marks: a circle to punch around each cross")->needs(marks);
+  app.add_flag("--mirror", sheets.mirror, "Mirror the sections left-right");
+  auto* tile = app.add_flag("--tile", sheets.tile,
+                            "Print a section larger than the sheet over a grid of sheets, with crop marks");
+  app.add_option("--overlap", sheets.overlapMm, "With --tile: band printed on both neighbours, mm")
+      ->check(millimetres)
+      ->default_str("10");
+  app.add_flag("--nest", sheets.nest, "Put as many consecutive sections on a sheet as fit")->excludes(tile);
+  app.add_option("--gap", sheets.gapMm, "With --nest and --overview: space between sections, mm")
+      ->check(millimetres)
+      ->default_str("4");
+  app.add_flag("--overview", sheets.overview,
+               "A contact sheet of every slice (PDF: the first page; PNG: overview.png)");
+  app.add_option("--margin", sheets.marginMm, "Sheet edge kept free for marks and labels, mm")
+      ->check(millimetres)
+      ->default_str("8");
 
   try {
     app.parse(argc, argv);
@@ -80,8 +106,10 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   }
 
   options.fromTop = !fromBottom;
-  if (!IsSliceNumberText(options.firstText)) return BadArgument("--first: expected a slice number, got '" + options.firstText + "'");
-  if (!IsSliceNumberText(options.lastText)) return BadArgument("--last: expected a slice number, got '" + options.lastText + "'");
+  if (!IsSliceNumberText(options.firstText))
+    return BadArgument("--first: expected a slice number, got '" + options.firstText + "'");
+  if (!IsSliceNumberText(options.lastText))
+    return BadArgument("--last: expected a slice number, got '" + options.lastText + "'");
 
   // --scale and --rotate in the order they were given on the command line.
   std::map<const CLI::Option*, std::size_t> used;
@@ -97,7 +125,8 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
     options.transforms.push_back(*step);
   }
 
-  if (!ReadDpi(dpi, options.dpiX, options.dpiY)) return BadArgument("--dpi: expected X or X,Y, got '" + dpi + "'");
+  if (!ReadDpi(dpi, options.dpiX, options.dpiY))
+    return BadArgument("--dpi: expected X or X,Y, got '" + dpi + "'");
   const std::optional<PaperSize> paperSize = ReadPaper(paper);
   if (!paperSize) return BadArgument("--paper: expected A4, Letter or WxH in mm, got '" + paper + "'");
   options.paper = *paperSize;
@@ -113,6 +142,10 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
       return BadArgument("cannot tell the format of '" + options.output + "': give --format pdf, png or svg");
     format = "pdf";
   }
-  options.format = format == "pdf" ? ExportFormat::kPdf : format == "png" ? ExportFormat::kPng : ExportFormat::kSvg;
+  options.format = format == "pdf"   ? ExportFormat::kPdf
+                   : format == "png" ? ExportFormat::kPng
+                                     : ExportFormat::kSvg;
+  if (options.format == ExportFormat::kSvg && options.sheets.Any())
+    return BadArgument("--label, --marks, --mirror, --tile, --nest and --overview are for pdf and png");
   return -1;
 }

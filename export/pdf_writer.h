@@ -37,6 +37,7 @@ class PdfWriter : public SheetWriter {
   struct PageEntry {
     std::uint32_t object;
     std::string title;
+    bool listFirst;
   };
 
   std::uint32_t NewObject();

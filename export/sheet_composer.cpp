@@ -7,6 +7,7 @@
 
 std::unique_ptr<PageBitmap> SheetComposer::BlankSheet(const PageBitmap* like) const {
   std::unique_ptr<PageBitmap> sheet = CreatePageBitmap(plan_.sheet.width, plan_.sheet.height);
+  SetPrintColor(*sheet, plan_.run.printColor);
   if (like != nullptr) {
     sheet->colorTable[0] = like->colorTable[0];
     sheet->colorTable[1] = like->colorTable[1];
@@ -15,10 +16,6 @@ std::unique_ptr<PageBitmap> SheetComposer::BlankSheet(const PageBitmap* like) co
 }
 
 void SheetComposer::AddSlice(const SheetSlice& slice, PageBitmap* writable, const EmitSheet& emit) {
-  if (slice.bitmap != nullptr && !sawColour_) {
-    colorTable0_ = slice.bitmap->colorTable[0];
-    sawColour_ = true;
-  }
   if (plan_.options.overview) AddThumbnail(slice);
   if (plan_.tiles)
     AddTiles(slice, emit);
@@ -32,6 +29,7 @@ void SheetComposer::AddPlain(const SheetSlice& slice, PageBitmap* writable, cons
   ComposedSheet sheet;
   sheet.title = slice.title;
   sheet.firstSlice = sheet.lastSlice = slice.number;
+  sheet.firstZ = slice.z;
   const bool adds = plan_.options.mirror || plan_.labelBox || !plan_.marks.empty();
   if (!adds && slice.bitmap != nullptr) {
     // Nothing to add: the page exactly as without options.
@@ -80,6 +78,9 @@ void SheetComposer::AddTiles(const SheetSlice& slice, const EmitSheet& emit) {
       ComposedSheet sheet;
       sheet.title = slice.title + " r" + std::to_string(row + 1) + " c" + std::to_string(column + 1);
       sheet.firstSlice = sheet.lastSlice = slice.number;
+      sheet.firstZ = slice.z;
+      sheet.fileName = "slice-" + PaddedNumber(slice.number, plan_.run.nameDigits) + "-r" +
+                       std::to_string(row + 1) + "-c" + std::to_string(column + 1);
       sheet.owned = BlankSheet(slice.bitmap);
       sheet.bitmap = sheet.owned.get();
       PageBitmap& target = *sheet.owned;
@@ -106,9 +107,9 @@ void SheetComposer::AddNested(const SheetSlice& slice, const EmitSheet& emit) {
   if (!nestSheet_.owned) {
     nestSheet_ = ComposedSheet{};
     nestSheet_.owned = BlankSheet(slice.bitmap);
-    if (slice.bitmap == nullptr && sawColour_) nestSheet_.owned->colorTable[0] = colorTable0_;
     nestSheet_.bitmap = nestSheet_.owned.get();
     nestSheet_.firstSlice = slice.number;
+    nestSheet_.firstZ = slice.z;
     nestUsed_ = 0;
   }
   if (slice.bitmap != nullptr) nestSheet_.owned->colorTable[0] = slice.bitmap->colorTable[0];
@@ -128,6 +129,8 @@ void SheetComposer::Finish(const EmitSheet& emit) {
       nestSheet_.firstSlice == nestSheet_.lastSlice
           ? "Slice " + std::to_string(nestSheet_.firstSlice)
           : "Slices " + std::to_string(nestSheet_.firstSlice) + " to " + std::to_string(nestSheet_.lastSlice);
+  nestSheet_.fileName = "slices-" + PaddedNumber(nestSheet_.firstSlice, plan_.run.nameDigits) + "-" +
+                        PaddedNumber(nestSheet_.lastSlice, plan_.run.nameDigits);
   ComposedSheet done = std::move(nestSheet_);
   nestSheet_ = ComposedSheet{};
   nestUsed_ = 0;
@@ -143,7 +146,9 @@ void SheetComposer::AddThumbnail(const SheetSlice& slice) {
     sheet.owned = BlankSheet(slice.bitmap);
     sheet.bitmap = sheet.owned.get();
     sheet.firstSlice = slice.number;
+    sheet.firstZ = slice.z;
     sheet.title = overview_.empty() ? "Overview" : "Overview " + std::to_string(overview_.size() + 1);
+    sheet.fileName = overview_.empty() ? "overview" : "overview-" + std::to_string(overview_.size() + 1);
     overview_.push_back(std::move(sheet));
   }
   ComposedSheet& sheet = overview_.back();

@@ -30,6 +30,10 @@ struct ComposedSheet {
   std::int32_t x = 0, y = 0;
   std::unique_ptr<PageBitmap> owned;
   std::uint32_t firstSlice = 0, lastSlice = 0;  // the slices it shows
+  double firstZ = 0;                            // height of the first
+  // For folder outputs, when the slice number alone does not name it:
+  // "slice-0012-r1-c2", "slices-0001-0020", "overview", "overview-2".
+  std::string fileName;
 };
 
 using EmitSheet = std::function<void(ComposedSheet&)>;
@@ -61,6 +65,4 @@ class SheetComposer {
   std::int32_t nestUsed_ = 0;
   std::vector<ComposedSheet> overview_;
   std::int32_t thumbnailsPlaced_ = 0;
-  std::uint32_t colorTable0_ = 0;
-  bool sawColour_ = false;
 };

@@ -193,6 +193,13 @@ std::string TileLabelText(std::uint32_t number, std::uint32_t count, double z, s
          "  z " + HeightText(z) + " mm";
 }
 
+std::string PaddedNumber(std::uint32_t number, int digits) {
+  std::string text = std::to_string(number);
+  if (static_cast<int>(text.size()) < digits)
+    text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
+  return text;
+}
+
 std::string SheetsPerSliceText(std::int32_t sheets) {
   return std::to_string(sheets) + (sheets == 1 ? " sheet per slice" : " sheets per slice");
 }

@@ -40,6 +40,8 @@ struct SheetRun {
   std::int32_t PageOffsetX = 0, PageOffsetY = 0;
   std::uint32_t SliceCount = 0;  // the count the labels show ("12/87")
   std::uint32_t pagesInRun = 0;  // slices this run will export, for the overview's grid
+  std::uint32_t printColor = 0;  // red in the lowest byte, for sheets with no slice ink
+  int nameDigits = 4;            // width of slice numbers in file names
 };
 
 struct SheetPlan {
@@ -80,6 +82,9 @@ std::string TileLabelText(std::uint32_t number, std::uint32_t count, double z, s
 
 // Length of the crop marks' lines.
 std::int32_t CropMarkLengthPx(const SheetPlan& plan);
+
+// "0012": the number zero-padded to `digits`.
+std::string PaddedNumber(std::uint32_t number, int digits);
 
 // "N sheets per slice" (singular for 1), what a tiled run reports instead of
 // the size message.
