@@ -39,10 +39,7 @@ std::string PdfLiteral(const std::string& text) {
 }
 
 PdfWriter::PdfWriter(std::FILE* out, std::string documentTitle, std::string producer)
-    : out_(out),
-      documentTitle_(std::move(documentTitle)),
-      producer_(std::move(producer)),
-      offsets_(kInfo + 1, 0) {
+    : out_(out), documentTitle_(std::move(documentTitle)), producer_(std::move(producer)), offsets_(kInfo + 1, 0) {
   // The binary comment tells transfer programs that the file is not text.
   Print("%%PDF-1.4\n%%\xE2\xE3\xCF\xD3\n");
 }
@@ -82,8 +79,8 @@ void PdfWriter::Write(const void* data, std::size_t size) {
   position_ += size;
 }
 
-bool PdfWriter::WriteImage(std::uint32_t image, std::uint32_t length, const PageBitmap& bitmap,
-                           std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
+bool PdfWriter::WriteImage(std::uint32_t image, std::uint32_t length, const PageBitmap& bitmap, std::int32_t left,
+                           std::int32_t top, std::int32_t right, std::int32_t bottom) {
   const std::int32_t width = right - left, height = bottom - top;
   BeginObject(image);
   Print("<< /Type /XObject /Subtype /Image /Width %d /Height %d /BitsPerComponent 1", width, height);
@@ -143,8 +140,8 @@ bool PdfWriter::WriteSheet(const Sheet& sheet) {
     const std::int64_t width = ink.right - ink.left, height = ink.bottom - ink.top;
     const std::int64_t x = std::int64_t{placed.x} + ink.left;
     const std::int64_t yUp = std::int64_t{sheet.heightPx} - (std::int64_t{placed.y} + ink.bottom);
-    content += "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " " + std::to_string(x) +
-               " " + std::to_string(yUp) + " cm /Im" + std::to_string(images.size()) + " Do Q\n";
+    content += "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " " + std::to_string(x) + " " +
+               std::to_string(yUp) + " cm /Im" + std::to_string(images.size()) + " Do Q\n";
     images.push_back(image);
   }
   content += "Q\n";
@@ -159,8 +156,7 @@ bool PdfWriter::WriteSheet(const Sheet& sheet) {
   }
   BeginObject(page);
   Print("<< /Type /Page /Parent %u 0 R /MediaBox [0 0 %s %s] /Resources << ", kPageTree,
-        Number(sheet.widthPx * 72.0 / sheet.dpiX).c_str(),
-        Number(sheet.heightPx * 72.0 / sheet.dpiY).c_str());
+        Number(sheet.widthPx * 72.0 / sheet.dpiX).c_str(), Number(sheet.heightPx * 72.0 / sheet.dpiY).c_str());
   if (!images.empty()) {
     Print("/XObject << ");
     for (std::size_t i = 0; i < images.size(); ++i) Print("/Im%zu %u 0 R ", i, images[i]);
@@ -203,8 +199,7 @@ bool PdfWriter::Finish() {
   }
 
   BeginObject(kInfo);
-  Print("<< /Title %s /Producer %s >>\nendobj\n", PdfLiteral(documentTitle_).c_str(),
-        PdfLiteral(producer_).c_str());
+  Print("<< /Title %s /Producer %s >>\nendobj\n", PdfLiteral(documentTitle_).c_str(), PdfLiteral(producer_).c_str());
   BeginObject(kCatalog);
   Print("<< /Type /Catalog /Pages %u 0 R /Outlines %u 0 R /PageMode /UseOutlines >>\nendobj\n", kPageTree,
         kOutlines);
@@ -213,8 +208,8 @@ bool PdfWriter::Finish() {
   Print("xref\n0 %zu\n0000000000 65535 f \n", offsets_.size());
   for (std::size_t i = 1; i < offsets_.size(); ++i)
     Print("%010llu 00000 n \n", static_cast<unsigned long long>(offsets_[i]));
-  Print("trailer\n<< /Size %zu /Root %u 0 R /Info %u 0 R >>\nstartxref\n%llu\n%%%%EOF\n", offsets_.size(),
-        kCatalog, kInfo, static_cast<unsigned long long>(xref));
+  Print("trailer\n<< /Size %zu /Root %u 0 R /Info %u 0 R >>\nstartxref\n%llu\n%%%%EOF\n", offsets_.size(), kCatalog,
+        kInfo, static_cast<unsigned long long>(xref));
   if (!failed_ && std::fflush(out_) != 0) {
     failed_ = true;
     error_ = std::strerror(errno);
