@@ -47,7 +47,8 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   bool fromBottom = false, fromTop = false;
 
   app.add_option("MODEL", options.modelFile, "The STL model file")->required();
-  app.add_option("-o,--output", options.output, "OUTPUT: a .pdf file, or a folder for png and svg")->required();
+  app.add_option("-o,--output", options.output, "OUTPUT: a .pdf file, or a folder for png and svg")
+      ->required();
   app.add_option("--increment", options.incrementText, "Slice thickness in mm, read as the window reads it")
       ->default_str("1.0");
   auto* top = app.add_flag("--from-top", fromTop, "Slice from the top (default)");
@@ -61,7 +62,9 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   app.add_option("--dpi", dpi, "X[,Y] pixels per inch")->default_str("600");
   app.add_option("--paper", paper, "A4, Letter or WxH in mm (e.g. 254x254)")->default_str("A4");
   app.add_option("--offset", offset, "X,Y page offset of the slice, whole numbers")->default_str("0,0");
-  app.add_option("--offset-unit", offsetUnit, "mm or px")->check(CLI::IsMember({"mm", "px"}))->default_str("mm");
+  app.add_option("--offset-unit", offsetUnit, "mm or px")
+      ->check(CLI::IsMember({"mm", "px"}))
+      ->default_str("mm");
   app.add_option("--colour", colour, "Print colour RRGGBB")->default_str("000000");
   app.add_option("--format", format, "pdf, png or svg (default: from OUTPUT)")
       ->check(CLI::IsMember({"pdf", "png", "svg"}));
@@ -103,8 +106,10 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   }
 
   options.fromTop = !fromBottom;
-  if (!IsSliceNumberText(options.firstText)) return BadArgument("--first: expected a slice number, got '" + options.firstText + "'");
-  if (!IsSliceNumberText(options.lastText)) return BadArgument("--last: expected a slice number, got '" + options.lastText + "'");
+  if (!IsSliceNumberText(options.firstText))
+    return BadArgument("--first: expected a slice number, got '" + options.firstText + "'");
+  if (!IsSliceNumberText(options.lastText))
+    return BadArgument("--last: expected a slice number, got '" + options.lastText + "'");
 
   // --scale and --rotate in the order they were given on the command line.
   std::map<const CLI::Option*, std::size_t> used;
@@ -120,7 +125,8 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
     options.transforms.push_back(*step);
   }
 
-  if (!ReadDpi(dpi, options.dpiX, options.dpiY)) return BadArgument("--dpi: expected X or X,Y, got '" + dpi + "'");
+  if (!ReadDpi(dpi, options.dpiX, options.dpiY))
+    return BadArgument("--dpi: expected X or X,Y, got '" + dpi + "'");
   const std::optional<PaperSize> paperSize = ReadPaper(paper);
   if (!paperSize) return BadArgument("--paper: expected A4, Letter or WxH in mm, got '" + paper + "'");
   options.paper = *paperSize;
@@ -136,7 +142,9 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
       return BadArgument("cannot tell the format of '" + options.output + "': give --format pdf, png or svg");
     format = "pdf";
   }
-  options.format = format == "pdf" ? ExportFormat::kPdf : format == "png" ? ExportFormat::kPng : ExportFormat::kSvg;
+  options.format = format == "pdf"   ? ExportFormat::kPdf
+                   : format == "png" ? ExportFormat::kPng
+                                     : ExportFormat::kSvg;
   if (options.format == ExportFormat::kSvg && options.sheets.Any())
     return BadArgument("--label, --marks, --mirror, --tile, --nest and --overview are for pdf and png");
   return -1;

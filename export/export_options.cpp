@@ -25,7 +25,8 @@ bool AllDigits(std::string_view text) {
 std::optional<std::int64_t> ReadMillimetres(std::string_view text) {
   const std::size_t point = text.find('.');
   const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  const std::string_view fraction =
+      point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
   if (whole.empty() || whole.size() > 5 || fraction.size() > 3 || !AllDigits(whole) || !AllDigits(fraction))
     return std::nullopt;
   if (point != std::string_view::npos && fraction.empty()) return std::nullopt;

@@ -1,11 +1,12 @@
 #include "export/export_run.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <unistd.h>
 
 #include "export/exit_status.h"
 #include "export/output_target.h"
@@ -64,11 +65,12 @@ int LoadModel(const ExportOptions& options, LoadedModel& model, StderrSink& sink
   return sink.LastMessage() == Texts().outOfMemory ? kExitOutOfMemory : kExitModelRefused;
 }
 
-std::unique_ptr<SheetWriter> MakeWriter(const ExportOptions& options, const std::string& path, std::FILE* file,
-                                        int digits) {
+std::unique_ptr<SheetWriter> MakeWriter(const ExportOptions& options, const std::string& path,
+                                        std::FILE* file, int digits) {
   switch (options.format) {
     case ExportFormat::kPdf:
-      return std::make_unique<PdfWriter>(file, BaseName(options.modelFile), "lamelor-export " LAMELOR_VERSION);
+      return std::make_unique<PdfWriter>(file, BaseName(options.modelFile),
+                                         "lamelor-export " LAMELOR_VERSION);
     case ExportFormat::kPng:
       return std::make_unique<PngWriter>(path, digits);
     case ExportFormat::kSvg:

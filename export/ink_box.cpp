@@ -25,7 +25,9 @@ InkBox FindInkBox(const PageBitmap& bitmap) {
   InkBox box;
   if (bitmap.width < 1 || bitmap.height < 1 || !bitmap.bits) return box;
   const std::size_t bytes = static_cast<std::size_t>(bitmap.width + 7) / 8;
-  const auto row = [&](std::int32_t r) { return bitmap.bits.get() + static_cast<std::size_t>(r) * bitmap.bytesPerLine; };
+  const auto row = [&](std::int32_t r) {
+    return bitmap.bits.get() + static_cast<std::size_t>(r) * bitmap.bytesPerLine;
+  };
   std::int32_t top = 0, bottom = bitmap.height;
   while (top < bottom && !RowHasInk(row(top), bytes)) ++top;
   while (bottom > top && !RowHasInk(row(bottom - 1), bytes)) --bottom;

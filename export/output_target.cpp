@@ -27,7 +27,8 @@ bool HoldsOnlySliceFiles(const std::string& folder) {
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     const std::string ext = entry.path().extension().string();
-    if (!entry.is_regular_file() || name.rfind("slice-", 0) != 0 || (ext != ".png" && ext != ".svg")) return false;
+    if (!entry.is_regular_file() || name.rfind("slice-", 0) != 0 || (ext != ".png" && ext != ".svg"))
+      return false;
   }
   return !ec;
 }
@@ -67,7 +68,8 @@ bool OutputTarget::CheckFinalPath(std::string& error) const {
     return false;
   }
   if (!isFolder_ && S_ISREG(st.st_mode)) return true;
-  error = final_ + (isFolder_ ? ": not a folder of slices; it is not replaced" : ": not a file; it is not replaced");
+  error = final_ +
+          (isFolder_ ? ": not a folder of slices; it is not replaced" : ": not a file; it is not replaced");
   return false;
 }
 

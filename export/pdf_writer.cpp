@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstdarg>
@@ -23,6 +24,15 @@ std::string Number(double value) {
   return error == std::errc() ? std::string(text, end) : std::string("0");
 }
 
+// Four one-bit samples as four two-bit samples of the same index.
+constexpr std::array<std::uint8_t, 16> kTwoBitSamples = [] {
+  std::array<std::uint8_t, 16> table{};
+  for (unsigned n = 0; n < 16; ++n)
+    for (int bit = 0; bit < 4; ++bit)
+      if (n & (8u >> bit)) table[n] |= static_cast<std::uint8_t>(1u << (6 - 2 * bit));
+  return table;
+}();
+
 bool IsBlackOnWhite(const PageBitmap& bitmap) {
   return (bitmap.colorTable[0] & 0xFFFFFFu) == 0 && (bitmap.colorTable[1] & 0xFFFFFFu) == 0xFFFFFFu;
 }
@@ -39,7 +49,10 @@ std::string PdfLiteral(const std::string& text) {
 }
 
 PdfWriter::PdfWriter(std::FILE* out, std::string documentTitle, std::string producer)
-    : out_(out), documentTitle_(std::move(documentTitle)), producer_(std::move(producer)), offsets_(kInfo + 1, 0) {
+    : out_(out),
+      documentTitle_(std::move(documentTitle)),
+      producer_(std::move(producer)),
+      offsets_(kInfo + 1, 0) {
   // The binary comment tells transfer programs that the file is not text.
   Print("%%PDF-1.4\n%%\xE2\xE3\xCF\xD3\n");
 }
@@ -79,12 +92,14 @@ void PdfWriter::Write(const void* data, std::size_t size) {
   position_ += size;
 }
 
-bool PdfWriter::WriteImage(std::uint32_t image, std::uint32_t length, const PageBitmap& bitmap, std::int32_t left,
-                           std::int32_t top, std::int32_t right, std::int32_t bottom) {
+bool PdfWriter::WriteImage(std::uint32_t image, std::uint32_t length, const PageBitmap& bitmap,
+                           std::int32_t left, std::int32_t top, std::int32_t right, std::int32_t bottom) {
   const std::int32_t width = right - left, height = bottom - top;
   BeginObject(image);
-  Print("<< /Type /XObject /Subtype /Image /Width %d /Height %d /BitsPerComponent 1", width, height);
-  if (IsBlackOnWhite(bitmap)) {
+  const bool black = IsBlackOnWhite(bitmap);
+  Print("<< /Type /XObject /Subtype /Image /Width %d /Height %d /BitsPerComponent %d", width, height,
+        black ? 1 : 2);
+  if (black) {
     // Sample 1 is white in DeviceGray, as index 1 is in the bitmap.
     Print(" /ColorSpace /DeviceGray");
   } else {
@@ -105,9 +120,21 @@ bool PdfWriter::WriteImage(std::uint32_t image, std::uint32_t length, const Page
   }
   compressed_.resize(kChunkBytes);
   const std::size_t rowBytes = static_cast<std::size_t>(width + 7) / 8;
+  if (!black) wideRow_.resize(rowBytes * 2);
   for (std::int32_t r = top; r < bottom && !failed_; ++r) {
-    z.next_in = bitmap.bits.get() + static_cast<std::size_t>(r) * bitmap.bytesPerLine + left / 8;
-    z.avail_in = static_cast<uInt>(rowBytes);
+    const std::uint8_t* row =
+        bitmap.bits.get() + static_cast<std::size_t>(r) * bitmap.bytesPerLine + left / 8;
+    if (black) {
+      z.next_in = const_cast<std::uint8_t*>(row);
+      z.avail_in = static_cast<uInt>(rowBytes);
+    } else {
+      for (std::size_t b = 0; b < rowBytes; ++b) {
+        wideRow_[2 * b] = kTwoBitSamples[row[b] >> 4];
+        wideRow_[2 * b + 1] = kTwoBitSamples[row[b] & 0xFu];
+      }
+      z.next_in = wideRow_.data();
+      z.avail_in = static_cast<uInt>((static_cast<std::size_t>(width) * 2 + 7) / 8);
+    }
     const int flush = r + 1 == bottom ? Z_FINISH : Z_NO_FLUSH;
     int status;
     do {
@@ -140,8 +167,8 @@ bool PdfWriter::WriteSheet(const Sheet& sheet) {
     const std::int64_t width = ink.right - ink.left, height = ink.bottom - ink.top;
     const std::int64_t x = std::int64_t{placed.x} + ink.left;
     const std::int64_t yUp = std::int64_t{sheet.heightPx} - (std::int64_t{placed.y} + ink.bottom);
-    content += "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " " + std::to_string(x) + " " +
-               std::to_string(yUp) + " cm /Im" + std::to_string(images.size()) + " Do Q\n";
+    content += "q " + std::to_string(width) + " 0 0 " + std::to_string(height) + " " + std::to_string(x) +
+               " " + std::to_string(yUp) + " cm /Im" + std::to_string(images.size()) + " Do Q\n";
     images.push_back(image);
   }
   content += "Q\n";
@@ -156,7 +183,8 @@ bool PdfWriter::WriteSheet(const Sheet& sheet) {
   }
   BeginObject(page);
   Print("<< /Type /Page /Parent %u 0 R /MediaBox [0 0 %s %s] /Resources << ", kPageTree,
-        Number(sheet.widthPx * 72.0 / sheet.dpiX).c_str(), Number(sheet.heightPx * 72.0 / sheet.dpiY).c_str());
+        Number(sheet.widthPx * 72.0 / sheet.dpiX).c_str(),
+        Number(sheet.heightPx * 72.0 / sheet.dpiY).c_str());
   if (!images.empty()) {
     Print("/XObject << ");
     for (std::size_t i = 0; i < images.size(); ++i) Print("/Im%zu %u 0 R ", i, images[i]);
@@ -199,7 +227,8 @@ bool PdfWriter::Finish() {
   }
 
   BeginObject(kInfo);
-  Print("<< /Title %s /Producer %s >>\nendobj\n", PdfLiteral(documentTitle_).c_str(), PdfLiteral(producer_).c_str());
+  Print("<< /Title %s /Producer %s >>\nendobj\n", PdfLiteral(documentTitle_).c_str(),
+        PdfLiteral(producer_).c_str());
   BeginObject(kCatalog);
   Print("<< /Type /Catalog /Pages %u 0 R /Outlines %u 0 R /PageMode /UseOutlines >>\nendobj\n", kPageTree,
         kOutlines);
@@ -208,8 +237,8 @@ bool PdfWriter::Finish() {
   Print("xref\n0 %zu\n0000000000 65535 f \n", offsets_.size());
   for (std::size_t i = 1; i < offsets_.size(); ++i)
     Print("%010llu 00000 n \n", static_cast<unsigned long long>(offsets_[i]));
-  Print("trailer\n<< /Size %zu /Root %u 0 R /Info %u 0 R >>\nstartxref\n%llu\n%%%%EOF\n", offsets_.size(), kCatalog,
-        kInfo, static_cast<unsigned long long>(xref));
+  Print("trailer\n<< /Size %zu /Root %u 0 R /Info %u 0 R >>\nstartxref\n%llu\n%%%%EOF\n", offsets_.size(),
+        kCatalog, kInfo, static_cast<unsigned long long>(xref));
   if (!failed_ && std::fflush(out_) != 0) {
     failed_ = true;
     error_ = std::strerror(errno);

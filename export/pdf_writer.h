@@ -4,9 +4,10 @@
 // 70 ms per A4 600 dpi page on its own (a whole-page image copy and
 // compression at its default level), it turns a coloured one-bit page into
 // a 32-bit picture, and it writes no outline. This writer keeps exactly the
-// page the window hands to the printer: each bitmap is one 1-bit image
-// (DeviceGray for black, an Indexed palette of the two table colours
-// otherwise, so colours are exact and lossless) placed unscaled at its
+// page the window hands to the printer: each bitmap is one image, 1-bit
+// DeviceGray for black; for another colour an Indexed palette of the two
+// table colours with 2-bit samples (exact and lossless; image extractors
+// read a 1-bit indexed image as black and white), placed unscaled at its
 // offset on a MediaBox of the sheet's pixels x 72 / dpi points. Only the
 // rows and byte columns that hold print colour are embedded; the rest of the
 // bitmap is white paper either way. Objects are written as they are made,
@@ -55,6 +56,7 @@ class PdfWriter : public SheetWriter {
   std::vector<std::uint64_t> offsets_;  // by object number; 0: not written yet
   std::vector<PageEntry> pages_;
   std::vector<unsigned char> compressed_;
+  std::vector<std::uint8_t> wideRow_;  // one row of 2-bit samples
 };
 
 // A PDF literal string: parentheses and backslashes escaped, the text as bytes.

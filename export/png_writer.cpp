@@ -48,11 +48,13 @@ bool WritePng(std::FILE* file, const Sheet& sheet, std::uint8_t* row, std::strin
   // The placed bitmaps share one colour table (today there is one bitmap).
   const PageBitmap* first = sheet.bitmaps.empty() ? nullptr : sheet.bitmaps.front().bitmap;
   if (first == nullptr || IsBlackOnWhite(*first)) {
-    png_set_IHDR(png, info, static_cast<png_uint_32>(sheet.widthPx), static_cast<png_uint_32>(sheet.heightPx), 1,
-                 PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(sheet.widthPx), static_cast<png_uint_32>(sheet.heightPx),
+                 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
   } else {
-    png_set_IHDR(png, info, static_cast<png_uint_32>(sheet.widthPx), static_cast<png_uint_32>(sheet.heightPx), 1,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(sheet.widthPx), static_cast<png_uint_32>(sheet.heightPx),
+                 1, PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_color palette[2] = {PngColour(first->colorTable[0]), PngColour(first->colorTable[1])};
     png_set_PLTE(png, info, palette, 2);
   }

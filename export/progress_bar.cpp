@@ -20,8 +20,8 @@ void ProgressBar::Update(std::uint32_t done, std::uint32_t sliceNumber) {
   std::string bar(static_cast<std::size_t>(filled), '#');
   bar.append(static_cast<std::size_t>(kBarWidth - filled), '.');
   const long left = rate > 0 ? static_cast<long>((total_ - shownDone) / rate) : 0;
-  std::fprintf(stderr, "\r\033[K[%s] slice %u (%u of %u)  %.1f pages/s  %ld:%02ld left", bar.c_str(), sliceNumber,
-               shownDone, total_, rate, left / 60, left % 60);
+  std::fprintf(stderr, "\r\033[K[%s] slice %u (%u of %u)  %.1f pages/s  %ld:%02ld left", bar.c_str(),
+               sliceNumber, shownDone, total_, rate, left / 60, left % 60);
   std::fflush(stderr);
   shown_ = true;
 }

@@ -29,7 +29,10 @@ void SheetRow(const Sheet& sheet, std::int32_t row, std::uint8_t* out) {
     const std::int64_t rowBytes = static_cast<std::int64_t>(bitmap.bytesPerLine);
     // Only the sheet bytes the bitmap reaches; ink is the AND of white and the bitmap.
     const std::int64_t firstByte = std::max<std::int64_t>(0, placed.x / 8 - 1);
-    const std::int64_t lastByte = std::min<std::int64_t>(bytes, (std::int64_t{placed.x} + bitmap.width) / 8 + 2);
-    for (std::int64_t b = firstByte; b < lastByte; ++b) out[b] &= EightColumns(source, rowBytes, b * 8 - placed.x);
+    const std::int64_t lastByte =
+        std::min<std::int64_t>(bytes, (std::int64_t{placed.x} + bitmap.width) / 8 + 2);
+    for (std::int64_t b = firstByte; b < lastByte; ++b)
+      out[b] &= EightColumns(source, rowBytes, b * 8 - placed.x);
   }
+  if (sheet.widthPx % 8 != 0) out[bytes - 1] |= static_cast<std::uint8_t>(0xFFu >> (sheet.widthPx % 8));
 }

@@ -68,12 +68,13 @@ bool SliceRun::Next(SliceResult& slice) {
     if (settings_.makeBitmaps) {
       const FillFrame frame{m.PrinterDpiX, m.PrinterDpiY, model_.ModelMin.x, model_.ModelMin.y};
       FillState state;
-      slice.bitmap = FillSliceBitmap(m.PageWidthPx, m.PageHeightPx, settings_.printColor, slice.segments, frame,
-                                     state, sink_);
+      slice.bitmap = FillSliceBitmap(m.PageWidthPx, m.PageHeightPx, settings_.printColor, slice.segments,
+                                     frame, state, sink_);
     }
     // The zoom only moves the preview; the page offset does not depend on it.
-    const SliceOffsets offsets = ComputeSliceOffsets(settings_.offsetX, settings_.offsetY, 1.0f,
-                                                     settings_.OffsetUnitMillimetres, m.PrinterDpiX, m.PrinterDpiY);
+    const SliceOffsets offsets =
+        ComputeSliceOffsets(settings_.offsetX, settings_.offsetY, 1.0f, settings_.OffsetUnitMillimetres,
+                            m.PrinterDpiX, m.PrinterDpiY);
     slice.x = offsets.PageOffsetX;
     slice.y = offsets.PageOffsetY;
     slice.title = PageTitle(Texts().pageTitle, numbers_.NextSlice);

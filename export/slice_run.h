@@ -46,8 +46,8 @@ struct SliceResult {
   std::uint32_t sliceNumber = 0;
   double sliceZ = 0;
   std::unique_ptr<PageBitmap> bitmap;  // none for an empty slice (or without makeBitmaps)
-  std::int32_t x = 0, y = 0;          // page offset of the bitmap, printer pixels
-  std::vector<Segment> segments;      // with keepSegments; none for an empty slice
+  std::int32_t x = 0, y = 0;           // page offset of the bitmap, printer pixels
+  std::vector<Segment> segments;       // with keepSegments; none for an empty slice
   bool empty = true;
 };
 
