@@ -21,3 +21,14 @@ target_link_libraries(sheet_tests PRIVATE lamelor_sheets lamelor_slicer lamelor_
 target_compile_definitions(sheet_tests PRIVATE LAMELOR_MODELS_DIR="${LAMELOR_MODELS_DIR}")
 include(GoogleTest)
 gtest_discover_tests(sheet_tests DISCOVERY_TIMEOUT 60)
+
+# The options through the built program (files, names, messages, pixels).
+if(TARGET lamelor_export_core)
+  add_executable(sheet_program_tests ${CMAKE_CURRENT_LIST_DIR}/tests/sheet_program_test.cpp)
+  target_link_libraries(sheet_program_tests PRIVATE PNG::PNG GTest::gtest_main)
+  target_include_directories(sheet_program_tests PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_definitions(sheet_program_tests PRIVATE
+    LAMELOR_MODELS_DIR="${LAMELOR_MODELS_DIR}" LAMELOR_EXPORT_PROGRAM="$<TARGET_FILE:lamelor_export>")
+  add_dependencies(sheet_program_tests lamelor_export)
+  gtest_discover_tests(sheet_program_tests DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "LC_ALL=C.UTF-8")
+endif()
