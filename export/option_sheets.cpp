@@ -17,10 +17,12 @@ Sheet ToSheet(ComposedSheet& composed, const SheetLayout& layout) {
   sheet.widthMm = layout.widthMm;
   sheet.heightMm = layout.heightMm;
   sheet.fileName = std::move(composed.fileName);
-  // A composed bitmap lives as long as the sheet; a borrowed one is the
-  // slice's, which the caller keeps.
-  if (composed.owned) sheet.composed = std::shared_ptr<const PageBitmap>(std::move(composed.owned));
-  if (composed.bitmap != nullptr) sheet.bitmaps.push_back({composed.bitmap, composed.x, composed.y});
+  // Bitmaps drawn for the sheet live as long as it; the slice's own is the
+  // caller's to keep.
+  for (SheetPart& part : composed.parts) {
+    sheet.bitmaps.push_back({part.bitmap, part.x, part.y});
+    if (part.owned) sheet.composed.push_back(std::move(part.owned));
+  }
   return sheet;
 }
 
@@ -29,9 +31,7 @@ Sheet ToSheet(ComposedSheet& composed, const SheetLayout& layout) {
 std::vector<Sheet> ComposeOptionSheets(const SliceResult& slice, const SheetLayout& layout) {
   std::vector<Sheet> sheets;
   const EmitSheet keep = [&](ComposedSheet& composed) { sheets.push_back(ToSheet(composed, layout)); };
-  // The slice's own bitmap may take the label and marks in place.
-  layout.composer->AddSlice({slice.sliceNumber, slice.sliceZ, slice.title, slice.bitmap.get()},
-                            slice.bitmap.get(), keep);
+  layout.composer->AddSlice({slice.sliceNumber, slice.sliceZ, slice.title, slice.bitmap.get()}, keep);
   return sheets;
 }
 

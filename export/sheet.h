@@ -42,12 +42,12 @@ struct Sheet {
   double widthMm = 0, heightMm = 0;
   std::vector<PlacedBitmap> bitmaps;
   std::vector<PlacedOutline> outlines;
-  // Set by the sheet options: a bitmap composed for this sheet (the placed
-  // bitmaps may point into it), the file name without extension for folder
+  // Set by the sheet options: bitmaps drawn for this sheet (placed bitmaps
+  // point into them), the file name without extension for folder
   // outputs when the slice number alone does not name it, and whether a
   // document lists this sheet before the others (the contact sheet, which
   // is complete only after the last slice).
-  std::shared_ptr<const PageBitmap> composed;
+  std::vector<std::shared_ptr<const PageBitmap>> composed;
   std::string fileName;
   bool listFirst = false;
 };

@@ -5,67 +5,73 @@
 #include "export/bitmap_font.h"
 #include "export/sheet_blit.h"
 
-std::unique_ptr<PageBitmap> SheetComposer::BlankSheet(const PageBitmap* like) const {
-  std::unique_ptr<PageBitmap> sheet = CreatePageBitmap(plan_.sheet.width, plan_.sheet.height);
-  SetPrintColor(*sheet, plan_.run.printColor);
-  if (like != nullptr) {
-    sheet->colorTable[0] = like->colorTable[0];
-    sheet->colorTable[1] = like->colorTable[1];
-  }
-  return sheet;
+namespace {
+
+// A part drawn here, owned by the sheets that show it.
+SheetPart OwnedPart(std::shared_ptr<const PageBitmap> bitmap, std::int32_t x, std::int32_t y) {
+  const PageBitmap* raw = bitmap.get();
+  return {raw, x, y, std::move(bitmap)};
 }
 
-void SheetComposer::AddSlice(const SheetSlice& slice, PageBitmap* writable, const EmitSheet& emit) {
+}  // namespace
+
+SheetComposer::SheetComposer(const SheetPlan& plan) : plan_(plan) {
+  if (!plan_.marks.empty()) {
+    const PixelRect& place = plan_.marks.front();
+    std::unique_ptr<PageBitmap> mark = BlankBitmap(place.width, place.height);
+    const PixelRect box{0, 0, place.width, place.height};
+    PaintCross(*mark, box, plan_.lineThickness);
+    if (plan_.options.dowels) PaintRing(*mark, box, plan_.lineThickness);
+    mark_ = std::move(mark);
+  }
+}
+
+std::unique_ptr<PageBitmap> SheetComposer::BlankBitmap(std::int32_t width, std::int32_t height) const {
+  std::unique_ptr<PageBitmap> bitmap = CreatePageBitmap(width, height);
+  SetPrintColor(*bitmap, plan_.run.printColor);
+  return bitmap;
+}
+
+void SheetComposer::AddSlice(const SheetSlice& slice, const EmitSheet& emit) {
   if (plan_.options.overview) AddThumbnail(slice);
   if (plan_.tiles)
     AddTiles(slice, emit);
   else if (plan_.cells)
     AddNested(slice, emit);
   else
-    AddPlain(slice, writable, emit);
+    AddPlain(slice, emit);
 }
 
-void SheetComposer::AddPlain(const SheetSlice& slice, PageBitmap* writable, const EmitSheet& emit) {
+void SheetComposer::AddPlain(const SheetSlice& slice, const EmitSheet& emit) {
   ComposedSheet sheet;
   sheet.title = slice.title;
   sheet.firstSlice = sheet.lastSlice = slice.number;
   sheet.firstZ = slice.z;
-  const bool adds = plan_.options.mirror || plan_.labelBox || !plan_.marks.empty();
-  if (!adds && slice.bitmap != nullptr) {
-    // Nothing to add: the page exactly as without options.
-    sheet.bitmap = slice.bitmap;
-    sheet.x = plan_.run.PageOffsetX;
-    sheet.y = plan_.run.PageOffsetY;
-    emit(sheet);
-    return;
-  }
-  PageBitmap* target = nullptr;
-  const bool inPlace = writable != nullptr && writable == slice.bitmap && !plan_.options.mirror &&
-                       plan_.run.PageOffsetX == 0 && plan_.run.PageOffsetY == 0 &&
-                       writable->width == plan_.sheet.width && writable->height == plan_.sheet.height;
-  if (inPlace) {
-    target = writable;
-    sheet.bitmap = writable;
-  } else {
-    sheet.owned = BlankSheet(slice.bitmap);
-    target = sheet.owned.get();
-    sheet.bitmap = target;
-    if (slice.bitmap != nullptr) {
-      // The whole slice bitmap, so that no ink can be lost whatever it holds.
-      const PixelRect all{0, 0, slice.bitmap->width, slice.bitmap->height};
-      const std::int32_t x = plan_.options.mirror
-                                 ? plan_.sheet.width - (plan_.run.PageOffsetX + slice.bitmap->width)
-                                 : plan_.run.PageOffsetX;
-      CopyPixels(*slice.bitmap, all, *target, x, plan_.run.PageOffsetY, plan_.options.mirror);
+  const std::int32_t offsetX = plan_.run.PageOffsetX, offsetY = plan_.run.PageOffsetY;
+  if (slice.bitmap != nullptr && !plan_.options.mirror) {
+    // The page exactly as without options.
+    sheet.parts.push_back({slice.bitmap, offsetX, offsetY, nullptr});
+  } else if (slice.bitmap != nullptr) {
+    // Only the footprint can hold ink, so only it is copied, reversed, to
+    // where the mirror of the whole sheet puts it: column c of the page goes
+    // to sheet width - 1 - c.
+    const PixelRect from =
+        Intersection(plan_.footprintInSlice, {0, 0, slice.bitmap->width, slice.bitmap->height});
+    if (!from.Empty()) {
+      std::unique_ptr<PageBitmap> mirrored = CreatePageBitmap(from.width, from.height);
+      mirrored->colorTable[0] = slice.bitmap->colorTable[0];
+      mirrored->colorTable[1] = slice.bitmap->colorTable[1];
+      CopyPixels(*slice.bitmap, from, *mirrored, 0, 0, true);
+      sheet.parts.push_back(
+          OwnedPart(std::move(mirrored), plan_.sheet.width - (offsetX + from.Right()), offsetY + from.y));
     }
   }
-  for (const PixelRect& mark : plan_.marks) {
-    PaintCross(*target, mark, plan_.lineThickness);
-    if (plan_.options.dowels) PaintRing(*target, mark, plan_.lineThickness);
+  for (const PixelRect& place : plan_.marks) sheet.parts.push_back({mark_.get(), place.x, place.y, mark_});
+  if (plan_.labelBox) {
+    std::unique_ptr<PageBitmap> label = BlankBitmap(plan_.labelBox->width, plan_.labelBox->height);
+    DrawText(*label, 0, 0, SliceLabelText(slice.number, plan_.run.SliceCount, slice.z), plan_.typeScale);
+    sheet.parts.push_back(OwnedPart(std::move(label), plan_.labelBox->x, plan_.labelBox->y));
   }
-  if (plan_.labelBox)
-    DrawText(*target, plan_.labelBox->x, plan_.labelBox->y,
-             SliceLabelText(slice.number, plan_.run.SliceCount, slice.z), plan_.typeScale);
   emit(sheet);
 }
 
@@ -81,50 +87,51 @@ void SheetComposer::AddTiles(const SheetSlice& slice, const EmitSheet& emit) {
       sheet.firstZ = slice.z;
       sheet.fileName = "slice-" + PaddedNumber(slice.number, plan_.run.nameDigits) + "-r" +
                        std::to_string(row + 1) + "-c" + std::to_string(column + 1);
-      sheet.owned = BlankSheet(slice.bitmap);
-      sheet.bitmap = sheet.owned.get();
-      PageBitmap& target = *sheet.owned;
-      PixelRect source = grid.Source(row, column);
+      std::unique_ptr<PageBitmap> target = BlankBitmap(plan_.sheet.width, plan_.sheet.height);
+      const PixelRect source = grid.Source(row, column);
       if (slice.bitmap != nullptr) {
+        target->colorTable[0] = slice.bitmap->colorTable[0];
         // Mirrored, the grid cuts the mirrored footprint: its columns x come
         // from the footprint's columns width - 1 - x.
         PixelRect from = source;
         if (plan_.options.mirror) from.x = grid.footprintWidth - source.Right();
-        CopyPixels(*slice.bitmap, from, target, content.x, content.y, plan_.options.mirror);
+        CopyPixels(*slice.bitmap, from, *target, content.x, content.y, plan_.options.mirror);
       }
       const PixelRect placed{content.x, content.y, source.width, source.height};
-      PaintCropMarks(target, placed, length, plan_.clearance, plan_.lineThickness);
+      PaintCropMarks(*target, placed, length, plan_.clearance, plan_.lineThickness);
       if (plan_.labelBox)
-        DrawText(target, plan_.labelBox->x, plan_.labelBox->y,
+        DrawText(*target, plan_.labelBox->x, plan_.labelBox->y,
                  TileLabelText(slice.number, plan_.run.SliceCount, slice.z, row + 1, column + 1),
                  plan_.typeScale);
+      sheet.parts.push_back(OwnedPart(std::move(target), 0, 0));
       emit(sheet);
     }
 }
 
 void SheetComposer::AddNested(const SheetSlice& slice, const EmitSheet& emit) {
   const CellGrid& grid = *plan_.cells;
-  if (!nestSheet_.owned) {
+  if (nestBitmap_ == nullptr) {
     nestSheet_ = ComposedSheet{};
-    nestSheet_.owned = BlankSheet(slice.bitmap);
-    nestSheet_.bitmap = nestSheet_.owned.get();
+    std::unique_ptr<PageBitmap> bitmap = BlankBitmap(plan_.sheet.width, plan_.sheet.height);
+    nestBitmap_ = bitmap.get();
+    nestSheet_.parts.push_back(OwnedPart(std::move(bitmap), 0, 0));
     nestSheet_.firstSlice = slice.number;
     nestSheet_.firstZ = slice.z;
     nestUsed_ = 0;
   }
-  if (slice.bitmap != nullptr) nestSheet_.owned->colorTable[0] = slice.bitmap->colorTable[0];
+  if (slice.bitmap != nullptr) nestBitmap_->colorTable[0] = slice.bitmap->colorTable[0];
   const PixelRect cell = grid.Cell(nestUsed_++);
   const PixelRect& footprint = plan_.footprintInSlice;
   if (slice.bitmap != nullptr)
-    CopyPixels(*slice.bitmap, footprint, *nestSheet_.owned, cell.x, cell.y, plan_.options.mirror);
-  DrawText(*nestSheet_.owned, cell.x, cell.y + footprint.height + plan_.clearance,
+    CopyPixels(*slice.bitmap, footprint, *nestBitmap_, cell.x, cell.y, plan_.options.mirror);
+  DrawText(*nestBitmap_, cell.x, cell.y + footprint.height + plan_.clearance,
            SliceLabelText(slice.number, plan_.run.SliceCount, slice.z), plan_.typeScale);
   nestSheet_.lastSlice = slice.number;
   if (nestUsed_ == grid.CellsPerSheet()) Finish(emit);
 }
 
 void SheetComposer::Finish(const EmitSheet& emit) {
-  if (!nestSheet_.owned) return;
+  if (nestBitmap_ == nullptr) return;
   nestSheet_.title =
       nestSheet_.firstSlice == nestSheet_.lastSlice
           ? "Slice " + std::to_string(nestSheet_.firstSlice)
@@ -133,6 +140,7 @@ void SheetComposer::Finish(const EmitSheet& emit) {
                         PaddedNumber(nestSheet_.lastSlice, plan_.run.nameDigits);
   ComposedSheet done = std::move(nestSheet_);
   nestSheet_ = ComposedSheet{};
+  nestBitmap_ = nullptr;
   nestUsed_ = 0;
   emit(done);
 }
@@ -143,17 +151,18 @@ void SheetComposer::AddThumbnail(const SheetSlice& slice) {
   const std::int32_t index = thumbnailsPlaced_++ % grid.CellsPerSheet();
   if (index == 0) {
     ComposedSheet sheet;
-    sheet.owned = BlankSheet(slice.bitmap);
-    sheet.bitmap = sheet.owned.get();
+    std::unique_ptr<PageBitmap> bitmap = BlankBitmap(plan_.sheet.width, plan_.sheet.height);
+    overviewBitmaps_.push_back(bitmap.get());
+    sheet.parts.push_back(OwnedPart(std::move(bitmap), 0, 0));
     sheet.firstSlice = slice.number;
     sheet.firstZ = slice.z;
     sheet.title = overview_.empty() ? "Overview" : "Overview " + std::to_string(overview_.size() + 1);
     sheet.fileName = overview_.empty() ? "overview" : "overview-" + std::to_string(overview_.size() + 1);
     overview_.push_back(std::move(sheet));
   }
-  ComposedSheet& sheet = overview_.back();
-  if (slice.bitmap != nullptr) sheet.owned->colorTable[0] = slice.bitmap->colorTable[0];
-  sheet.lastSlice = slice.number;
+  PageBitmap& target = *overviewBitmaps_.back();
+  if (slice.bitmap != nullptr) target.colorTable[0] = slice.bitmap->colorTable[0];
+  overview_.back().lastSlice = slice.number;
   const PixelRect cell = grid.Cell(index);
   const PixelRect& footprint = plan_.footprintInSlice;
   const std::int32_t factor = plan_.thumbnailFactor;
@@ -163,13 +172,16 @@ void SheetComposer::AddThumbnail(const SheetSlice& slice) {
       // Thumbnails show the sheets as printed.
       std::unique_ptr<PageBitmap> flipped = CreatePageBitmap(footprint.width, footprint.height);
       CopyPixels(*slice.bitmap, footprint, *flipped, 0, 0, true);
-      PaintShrunk(*flipped, {0, 0, footprint.width, footprint.height}, factor, *sheet.owned, cell.x, cell.y);
+      PaintShrunk(*flipped, {0, 0, footprint.width, footprint.height}, factor, target, cell.x, cell.y);
     } else {
-      PaintShrunk(*slice.bitmap, footprint, factor, *sheet.owned, cell.x, cell.y);
+      PaintShrunk(*slice.bitmap, footprint, factor, target, cell.x, cell.y);
     }
   }
-  DrawText(*sheet.owned, cell.x, cell.y + thumbHeight + plan_.clearance / 2, std::to_string(slice.number),
+  DrawText(target, cell.x, cell.y + thumbHeight + plan_.clearance / 2, std::to_string(slice.number),
            plan_.smallTypeScale);
 }
 
-std::vector<ComposedSheet> SheetComposer::TakeOverviewSheets() { return std::move(overview_); }
+std::vector<ComposedSheet> SheetComposer::TakeOverviewSheets() {
+  overviewBitmaps_.clear();
+  return std::move(overview_);
+}

@@ -21,14 +21,20 @@ struct SheetSlice {
   const PageBitmap* bitmap = nullptr;
 };
 
-// One output sheet: `bitmap` placed with its top-left at (x, y) of a sheet
-// of the plan's size, clipped to it. Either borrowed from the slice (a plain
-// page with nothing to add) or owned here.
-struct ComposedSheet {
-  std::string title;
+// One bitmap of a sheet, its top-left at (x, y) sheet pixels, clipped to
+// the sheet; `owned` keeps a bitmap made here alive (none: the slice's own).
+struct SheetPart {
   const PageBitmap* bitmap = nullptr;
   std::int32_t x = 0, y = 0;
-  std::unique_ptr<PageBitmap> owned;
+  std::shared_ptr<const PageBitmap> owned;
+};
+
+// One output sheet of the plan's size: ink wherever any part has ink. The
+// aids of a plain sheet are small parts of their own beside the untouched
+// slice bitmap, so a writer that stores only inked areas keeps its speed.
+struct ComposedSheet {
+  std::string title;
+  std::vector<SheetPart> parts;
   std::uint32_t firstSlice = 0, lastSlice = 0;  // the slices it shows
   double firstZ = 0;                            // height of the first
   // For folder outputs, when the slice number alone does not name it:
@@ -40,12 +46,12 @@ using EmitSheet = std::function<void(ComposedSheet&)>;
 
 class SheetComposer {
  public:
-  explicit SheetComposer(const SheetPlan& plan) : plan_(plan) {}
+  explicit SheetComposer(const SheetPlan& plan);
 
   // Emits the sheets this slice completes, in output order (none while a
-  // nested sheet still has free cells). `slice.bitmap` may be written on.
-  void AddSlice(const SheetSlice& slice, PageBitmap* writable, const EmitSheet& emit);
-  void AddSlice(const SheetSlice& slice, const EmitSheet& emit) { AddSlice(slice, nullptr, emit); }
+  // nested sheet still has free cells). The sheets may point into
+  // `slice.bitmap`, which must outlive them.
+  void AddSlice(const SheetSlice& slice, const EmitSheet& emit);
 
   // Emits the last, partly filled nested sheet.
   void Finish(const EmitSheet& emit);
@@ -54,15 +60,18 @@ class SheetComposer {
   std::vector<ComposedSheet> TakeOverviewSheets();
 
  private:
-  void AddPlain(const SheetSlice& slice, PageBitmap* writable, const EmitSheet& emit);
+  void AddPlain(const SheetSlice& slice, const EmitSheet& emit);
   void AddTiles(const SheetSlice& slice, const EmitSheet& emit);
   void AddNested(const SheetSlice& slice, const EmitSheet& emit);
   void AddThumbnail(const SheetSlice& slice);
-  std::unique_ptr<PageBitmap> BlankSheet(const PageBitmap* like) const;
+  std::unique_ptr<PageBitmap> BlankBitmap(std::int32_t width, std::int32_t height) const;
 
   const SheetPlan plan_;
+  std::shared_ptr<const PageBitmap> mark_;  // one registration mark, the same on every sheet
   ComposedSheet nestSheet_;
+  PageBitmap* nestBitmap_ = nullptr;
   std::int32_t nestUsed_ = 0;
   std::vector<ComposedSheet> overview_;
+  std::vector<PageBitmap*> overviewBitmaps_;
   std::int32_t thumbnailsPlaced_ = 0;
 };

@@ -14,12 +14,22 @@
 
 namespace {
 
-// Pixel (c, r) of a sheet as the writers would produce it: the sheet's
-// bitmap at its place, paper elsewhere.
+// Pixel (c, r) of a sheet as the writers produce it: ink where any part
+// has ink at its place, paper elsewhere.
 int SheetPixel(const ComposedSheet& sheet, std::int32_t c, std::int32_t r) {
-  const std::int32_t bc = c - sheet.x, br = r - sheet.y;
-  if (bc < 0 || br < 0 || bc >= sheet.bitmap->width || br >= sheet.bitmap->height) return 1;
-  return PixelIndex(*sheet.bitmap, bc, br);
+  for (const SheetPart& part : sheet.parts) {
+    const std::int32_t bc = c - part.x, br = r - part.y;
+    if (bc < 0 || br < 0 || bc >= part.bitmap->width || br >= part.bitmap->height) continue;
+    if (PixelIndex(*part.bitmap, bc, br) == 0) return 0;
+  }
+  return 1;
+}
+
+bool SheetHasInk(const ComposedSheet& sheet, const PixelRect& rect) {
+  for (std::int32_t r = rect.y; r < rect.Bottom(); ++r)
+    for (std::int32_t c = rect.x; c < rect.Right(); ++c)
+      if (SheetPixel(sheet, c, r) == 0) return true;
+  return false;
 }
 
 int BitmapPixel(const PageBitmap* b, std::int64_t c, std::int64_t r) {
@@ -95,10 +105,14 @@ TEST(PlainSheets, SectionPixelsAsThePlainPageAidsClearOfTheFootprint) {
       SCOPED_TRACE(i);
       const ComposedSheet& sheet = sheets[i];
       const PageBitmap* page = slices[i].bitmap.get();
-      if (!c.options.Any() && page != nullptr) {
-        EXPECT_EQ(sheet.bitmap, page);  // untouched, at the page offset
-        EXPECT_EQ(sheet.x, c.offsetX);
-        EXPECT_EQ(sheet.y, c.offsetY);
+      if (!c.options.mirror && page != nullptr) {
+        ASSERT_FALSE(sheet.parts.empty());
+        EXPECT_EQ(sheet.parts[0].bitmap, page);  // untouched, at the page offset
+        EXPECT_EQ(sheet.parts[0].x, c.offsetX);
+        EXPECT_EQ(sheet.parts[0].y, c.offsetY);
+        if (!c.options.Any()) {
+          EXPECT_EQ(sheet.parts.size(), 1u);
+        }
       }
       bool sectionInk = false;
       for (std::int32_t r = 0; r < 1169; ++r)
@@ -121,9 +135,9 @@ TEST(PlainSheets, SectionPixelsAsThePlainPageAidsClearOfTheFootprint) {
         }
       EXPECT_EQ(sectionInk, page != nullptr);
       if (plan.labelBox) {
-        EXPECT_TRUE(HasInk(*sheet.bitmap, *plan.labelBox));
+        EXPECT_TRUE(SheetHasInk(sheet, *plan.labelBox));
       }
-      for (const PixelRect& m : plan.marks) EXPECT_TRUE(HasInk(*sheet.bitmap, m));
+      for (const PixelRect& m : plan.marks) EXPECT_TRUE(SheetHasInk(sheet, m));
     }
   }
 }
@@ -279,7 +293,7 @@ TEST(Nesting, ConsecutiveSlicesInRunOrderWithTheirPixels) {
         }
       EXPECT_TRUE(ink);
       // The label sits under the section, one clearance below.
-      EXPECT_TRUE(HasInk(*sheet.bitmap, {x, y + c.footprintH + 47, 808, 56}));
+      EXPECT_TRUE(SheetHasInk(sheet, {x, y + c.footprintH + 47, 808, 56}));
     }
   }
 }
@@ -313,7 +327,7 @@ TEST(Overview, EveryThumbnailWithItsNumberInRunOrder) {
             ink = BitmapPixel(slices[i].bitmap.get(), 5 * c + k, 5 * r + j) == 0;
         ASSERT_EQ(SheetPixel(overview, x + c, y + r), ink ? 0 : 1) << c << "," << r;
       }
-    EXPECT_TRUE(HasInk(*overview.bitmap, {x, y + 241 + 3, 160, 7}));  // its number
+    EXPECT_TRUE(SheetHasInk(overview, {x, y + 241 + 3, 160, 7}));  // its number
   }
 }
 
