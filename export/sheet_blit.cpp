@@ -19,29 +19,44 @@ void SetBitAt(std::uint8_t* row, std::int64_t c, int value) {
     row[c >> 3] &= static_cast<std::uint8_t>(~mask);
 }
 
-// Copies `count` bits. Whole target bytes are gathered from two source bytes
-// at a time (a shift the compiler vectorises); only the ragged ends go bit
-// by bit. Reads no source byte outside the copied bits.
-void CopyBits(const std::uint8_t* source, std::int64_t sourceBit, std::uint8_t* target,
+// Copies `count` bits, or with `keepInk` ANDs them in (ink is 0, so ink
+// already there stays). Whole target bytes are gathered from two source
+// bytes at a time (a shift the compiler vectorises); only the ragged ends go
+// bit by bit. Reads no source byte outside the copied bits.
+template <bool keepInk>
+void MoveBits(const std::uint8_t* source, std::int64_t sourceBit, std::uint8_t* target,
               std::int64_t targetBit, std::int64_t count) {
+  const auto one = [&](std::int64_t from, std::int64_t to) {
+    const int bit = BitAt(source, from);
+    if (!keepInk || bit == 0) SetBitAt(target, to, bit);
+  };
   while (count > 0 && (targetBit & 7)) {
-    SetBitAt(target, targetBit++, BitAt(source, sourceBit++));
+    one(sourceBit++, targetBit++);
     --count;
   }
   const std::int64_t wholeBytes = count / 8;
   const std::uint8_t* s = source + (sourceBit >> 3);
   std::uint8_t* t = target + (targetBit >> 3);
   const int shift = static_cast<int>(sourceBit & 7);
-  if (shift == 0) {
+  if (shift == 0 && !keepInk) {
     std::memcpy(t, s, static_cast<std::size_t>(wholeBytes));
+  } else if (shift == 0) {
+    for (std::int64_t i = 0; i < wholeBytes; ++i) t[i] &= s[i];
   } else {
-    for (std::int64_t i = 0; i < wholeBytes; ++i)
-      t[i] = static_cast<std::uint8_t>((s[i] << shift) | (s[i + 1] >> (8 - shift)));
+    for (std::int64_t i = 0; i < wholeBytes; ++i) {
+      const auto gathered = static_cast<std::uint8_t>((s[i] << shift) | (s[i + 1] >> (8 - shift)));
+      t[i] = keepInk ? static_cast<std::uint8_t>(t[i] & gathered) : gathered;
+    }
   }
   sourceBit += wholeBytes * 8;
   targetBit += wholeBytes * 8;
   count -= wholeBytes * 8;
-  while (count-- > 0) SetBitAt(target, targetBit++, BitAt(source, sourceBit++));
+  while (count-- > 0) one(sourceBit++, targetBit++);
+}
+
+void CopyBits(const std::uint8_t* source, std::int64_t sourceBit, std::uint8_t* target,
+              std::int64_t targetBit, std::int64_t count) {
+  MoveBits<false>(source, sourceBit, target, targetBit, count);
 }
 
 constexpr std::array<std::uint8_t, 256> MakeBitReversal() {
@@ -124,22 +139,36 @@ void PaintShrunk(const PageBitmap& source, const PixelRect& sourceRect, std::int
   if (from.Empty() || factor < 1) return;
   x += (from.x - sourceRect.x) / factor;
   y += (from.y - sourceRect.y) / factor;
-  const std::size_t bytes = (static_cast<std::size_t>(from.width) + 7) / 8 + 1;
-  std::vector<std::uint8_t> row(bytes), block(bytes);
   const std::int32_t outWidth = (from.width + factor - 1) / factor;
-  for (std::int32_t top = 0, out = 0; top < from.height; top += factor, ++out) {
+  // The thumbnail row is made whole in a buffer, then ANDed into the target
+  // row, clipped to it.
+  const PixelRect outRect =
+      Intersection({x, 0, outWidth, target.height}, {0, 0, target.width, target.height});
+  if (outRect.Empty()) return;
+  const std::size_t bytes = (static_cast<std::size_t>(from.width) + 7) / 8 + 1;
+  std::vector<std::uint8_t> row(bytes), block(bytes), out((static_cast<std::size_t>(outWidth) + 7) / 8 + 1);
+  for (std::int32_t top = 0, outRow = y; top < from.height; top += factor, ++outRow) {
+    if (outRow < 0 || outRow >= target.height) continue;
     // Ink is 0, so AND-ing the block's rows keeps every inked column.
     std::fill(block.begin(), block.end(), 0xFF);
     for (std::int32_t r = top; r < std::min(top + factor, from.height); ++r) {
       CopyBits(Row(source, from.y + r), from.x, row.data(), 0, from.width);
       for (std::size_t i = 0; i < bytes; ++i) block[i] &= row[i];
     }
-    for (std::int32_t c = 0; c < outWidth; ++c) {
-      const std::int32_t end = std::min((c + 1) * factor, from.width);
-      bool ink = false;
-      for (std::int32_t b = c * factor; b < end && !ink; ++b) ink = !BitAt(block.data(), b);
-      if (ink) PaintSpan(target, y + out, x + c, x + c + 1);
+    const std::uint8_t* shrunk = block.data();
+    if (factor > 1) {
+      std::fill(out.begin(), out.end(), 0xFF);
+      for (std::int32_t c = 0; c < outWidth; ++c) {
+        const std::int32_t end = std::min((c + 1) * factor, from.width);
+        for (std::int32_t b = c * factor; b < end; ++b)
+          if (!BitAt(block.data(), b)) {
+            SetBitAt(out.data(), c, 0);
+            break;
+          }
+      }
+      shrunk = out.data();
     }
+    MoveBits<true>(shrunk, outRect.x - x, Row(target, outRow), outRect.x, outRect.width);
   }
 }
 

@@ -110,28 +110,34 @@ void SheetComposer::AddTiles(const SheetSlice& slice, const EmitSheet& emit) {
 
 void SheetComposer::AddNested(const SheetSlice& slice, const EmitSheet& emit) {
   const CellGrid& grid = *plan_.cells;
-  if (nestBitmap_ == nullptr) {
+  if (nestUsed_ == 0) {
     nestSheet_ = ComposedSheet{};
-    std::unique_ptr<PageBitmap> bitmap = BlankBitmap(plan_.sheet.width, plan_.sheet.height);
-    nestBitmap_ = bitmap.get();
-    nestSheet_.parts.push_back(OwnedPart(std::move(bitmap), 0, 0));
     nestSheet_.firstSlice = slice.number;
     nestSheet_.firstZ = slice.z;
-    nestUsed_ = 0;
   }
-  if (slice.bitmap != nullptr) nestBitmap_->colorTable[0] = slice.bitmap->colorTable[0];
+  // Each cell is a part of its own (the footprint's pixels and the label
+  // under them), so the sheet is never a whole page to store.
   const PixelRect cell = grid.Cell(nestUsed_++);
   const PixelRect& footprint = plan_.footprintInSlice;
-  if (slice.bitmap != nullptr)
-    CopyPixels(*slice.bitmap, footprint, *nestBitmap_, cell.x, cell.y, plan_.options.mirror);
-  DrawText(*nestBitmap_, cell.x, cell.y + footprint.height + plan_.clearance,
-           SliceLabelText(slice.number, plan_.run.SliceCount, slice.z), plan_.typeScale);
+  if (slice.bitmap != nullptr) {
+    std::unique_ptr<PageBitmap> section = CreatePageBitmap(footprint.width, footprint.height);
+    section->colorTable[0] = slice.bitmap->colorTable[0];
+    section->colorTable[1] = slice.bitmap->colorTable[1];
+    CopyPixels(*slice.bitmap, footprint, *section, 0, 0, plan_.options.mirror);
+    nestSheet_.parts.push_back(OwnedPart(std::move(section), cell.x, cell.y));
+  }
+  const std::string text = SliceLabelText(slice.number, plan_.run.SliceCount, slice.z);
+  std::unique_ptr<PageBitmap> label =
+      BlankBitmap(TextWidthPx(text, plan_.typeScale), TextHeightPx(plan_.typeScale));
+  DrawText(*label, 0, 0, text, plan_.typeScale);
+  nestSheet_.parts.push_back(
+      OwnedPart(std::move(label), cell.x, cell.y + footprint.height + plan_.clearance));
   nestSheet_.lastSlice = slice.number;
   if (nestUsed_ == grid.CellsPerSheet()) Finish(emit);
 }
 
 void SheetComposer::Finish(const EmitSheet& emit) {
-  if (nestBitmap_ == nullptr) return;
+  if (nestUsed_ == 0) return;
   nestSheet_.title =
       nestSheet_.firstSlice == nestSheet_.lastSlice
           ? "Slice " + std::to_string(nestSheet_.firstSlice)
@@ -140,7 +146,6 @@ void SheetComposer::Finish(const EmitSheet& emit) {
                         PaddedNumber(nestSheet_.lastSlice, plan_.run.nameDigits);
   ComposedSheet done = std::move(nestSheet_);
   nestSheet_ = ComposedSheet{};
-  nestBitmap_ = nullptr;
   nestUsed_ = 0;
   emit(done);
 }

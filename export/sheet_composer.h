@@ -69,7 +69,6 @@ class SheetComposer {
   const SheetPlan plan_;
   std::shared_ptr<const PageBitmap> mark_;  // one registration mark, the same on every sheet
   ComposedSheet nestSheet_;
-  PageBitmap* nestBitmap_ = nullptr;
   std::int32_t nestUsed_ = 0;
   std::vector<ComposedSheet> overview_;
   std::vector<PageBitmap*> overviewBitmaps_;

@@ -50,7 +50,7 @@ SheetOptions OptionsFor(int which) {
   return o;
 }
 
-// 40 slices from the middle of the model at 0.1 mm, A4 at 600 dpi.
+// Every slice of the model at 0.1 mm (338 pages), A4 at 600 dpi.
 void BM_ExportPdfPages(benchmark::State& state) {
   const LoadedModel* model = Robot();
   if (model == nullptr) {
@@ -58,12 +58,9 @@ void BM_ExportPdfPages(benchmark::State& state) {
     return;
   }
   const SheetOptions options = OptionsFor(static_cast<int>(state.range(0)));
-  constexpr std::uint32_t kFirst = 100, kPages = 40;
   QuietSink sink;
   RunSettings settings;
   settings.SliceIncrement = 0.1f;
-  settings.firstSliceText = std::to_string(kFirst);
-  settings.lastSliceText = std::to_string(kFirst + kPages - 1);
   settings.metrics = {600, 600, 4960, 7015};
   const PrinterMetrics sheetMetrics = settings.metrics;
   if (options.tile) {
@@ -109,7 +106,9 @@ BENCHMARK(BM_ExportPdfPages)
     ->DenseRange(kNone, kAll)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(2);
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 
