@@ -202,16 +202,3 @@ void PaintRing(PageBitmap& bitmap, const PixelRect& box, std::int32_t thickness)
     }
   }
 }
-
-void PaintCropMarks(PageBitmap& bitmap, const PixelRect& rect, std::int32_t length, std::int32_t gap,
-                    std::int32_t thickness) {
-  const std::int32_t half = thickness / 2;
-  for (const std::int32_t edgeX : {rect.x, rect.Right()}) {
-    PaintRect(bitmap, {edgeX - half, rect.y - gap - length, thickness, length});
-    PaintRect(bitmap, {edgeX - half, rect.Bottom() + gap, thickness, length});
-  }
-  for (const std::int32_t edgeY : {rect.y, rect.Bottom()}) {
-    PaintRect(bitmap, {rect.x - gap - length, edgeY - half, length, thickness});
-    PaintRect(bitmap, {rect.Right() + gap, edgeY - half, length, thickness});
-  }
-}

@@ -32,8 +32,3 @@ void PaintCross(PageBitmap& bitmap, const PixelRect& box, std::int32_t thickness
 
 // A circle line inscribed in `box`, `thickness` pixels wide inwards.
 void PaintRing(PageBitmap& bitmap, const PixelRect& box, std::int32_t thickness);
-
-// Crop marks for cutting along the edges of `rect`: at each corner two lines
-// `length` long, continuing its edges outwards from `gap` pixels away.
-void PaintCropMarks(PageBitmap& bitmap, const PixelRect& rect, std::int32_t length, std::int32_t gap,
-                    std::int32_t thickness);

@@ -78,7 +78,6 @@ void SheetComposer::AddPlain(const SheetSlice& slice, const EmitSheet& emit) {
 void SheetComposer::AddTiles(const SheetSlice& slice, const EmitSheet& emit) {
   const TileGrid& grid = *plan_.tiles;
   const PixelRect& content = plan_.usable;
-  const std::int32_t length = CropMarkLengthPx(plan_);
   for (std::int32_t row = 0; row < grid.rows; ++row)
     for (std::int32_t column = 0; column < grid.columns; ++column) {
       ComposedSheet sheet;
@@ -87,25 +86,39 @@ void SheetComposer::AddTiles(const SheetSlice& slice, const EmitSheet& emit) {
       sheet.firstZ = slice.z;
       sheet.fileName = "slice-" + PaddedNumber(slice.number, plan_.run.nameDigits) + "-r" +
                        std::to_string(row + 1) + "-c" + std::to_string(column + 1);
-      std::unique_ptr<PageBitmap> target = BlankBitmap(plan_.sheet.width, plan_.sheet.height);
       const PixelRect source = grid.Source(row, column);
       if (slice.bitmap != nullptr) {
-        target->colorTable[0] = slice.bitmap->colorTable[0];
+        std::unique_ptr<PageBitmap> tile = CreatePageBitmap(source.width, source.height);
+        tile->colorTable[0] = slice.bitmap->colorTable[0];
+        tile->colorTable[1] = slice.bitmap->colorTable[1];
         // Mirrored, the grid cuts the mirrored footprint: its columns x come
         // from the footprint's columns width - 1 - x.
         PixelRect from = source;
         if (plan_.options.mirror) from.x = grid.footprintWidth - source.Right();
-        CopyPixels(*slice.bitmap, from, *target, content.x, content.y, plan_.options.mirror);
+        CopyPixels(*slice.bitmap, from, *tile, 0, 0, plan_.options.mirror);
+        sheet.parts.push_back(OwnedPart(std::move(tile), content.x, content.y));
       }
-      const PixelRect placed{content.x, content.y, source.width, source.height};
-      PaintCropMarks(*target, placed, length, plan_.clearance, plan_.lineThickness);
-      if (plan_.labelBox)
-        DrawText(*target, plan_.labelBox->x, plan_.labelBox->y,
+      AddCropMarks({content.x, content.y, source.width, source.height}, sheet);
+      if (plan_.labelBox) {
+        std::unique_ptr<PageBitmap> label = BlankBitmap(plan_.labelBox->width, plan_.labelBox->height);
+        DrawText(*label, 0, 0,
                  TileLabelText(slice.number, plan_.run.SliceCount, slice.z, row + 1, column + 1),
                  plan_.typeScale);
-      sheet.parts.push_back(OwnedPart(std::move(target), 0, 0));
+        sheet.parts.push_back(OwnedPart(std::move(label), plan_.labelBox->x, plan_.labelBox->y));
+      }
       emit(sheet);
     }
+}
+
+void SheetComposer::AddCropMarks(const PixelRect& rect, ComposedSheet& sheet) const {
+  // One part per line: a part's stored box never reaches into the tile.
+  const std::vector<PixelRect> lines =
+      CropMarkLines(rect, CropMarkLengthPx(plan_), plan_.clearance, plan_.lineThickness);
+  for (const PixelRect& line : lines) {
+    std::unique_ptr<PageBitmap> bitmap = BlankBitmap(line.width, line.height);
+    PaintRect(*bitmap, {0, 0, line.width, line.height});
+    sheet.parts.push_back(OwnedPart(std::move(bitmap), line.x, line.y));
+  }
 }
 
 void SheetComposer::AddNested(const SheetSlice& slice, const EmitSheet& emit) {

@@ -63,6 +63,8 @@ class SheetComposer {
   void AddPlain(const SheetSlice& slice, const EmitSheet& emit);
   void AddTiles(const SheetSlice& slice, const EmitSheet& emit);
   void AddNested(const SheetSlice& slice, const EmitSheet& emit);
+  // The crop marks around `rect`, one part per line.
+  void AddCropMarks(const PixelRect& rect, ComposedSheet& sheet) const;
   void AddThumbnail(const SheetSlice& slice);
   std::unique_ptr<PageBitmap> BlankBitmap(std::int32_t width, std::int32_t height) const;
 

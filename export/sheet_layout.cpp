@@ -105,6 +105,21 @@ std::vector<PixelRect> PlaceRegistrationMarks(const PixelRect& usable, const Pix
   return marks;
 }
 
+std::vector<PixelRect> CropMarkLines(const PixelRect& rect, std::int32_t length, std::int32_t gap,
+                                     std::int32_t thickness) {
+  const std::int32_t half = thickness / 2;
+  std::vector<PixelRect> lines;
+  for (const std::int32_t edgeX : {rect.x, rect.Right()}) {
+    lines.push_back({edgeX - half, rect.y - gap - length, thickness, length});
+    lines.push_back({edgeX - half, rect.Bottom() + gap, thickness, length});
+  }
+  for (const std::int32_t edgeY : {rect.y, rect.Bottom()}) {
+    lines.push_back({rect.x - gap - length, edgeY - half, length, thickness});
+    lines.push_back({rect.Right() + gap, edgeY - half, length, thickness});
+  }
+  return lines;
+}
+
 PixelRect TileGrid::Source(std::int32_t row, std::int32_t column) const {
   const std::int32_t x = column * (tileWidth - overlap), y = row * (tileHeight - overlap);
   return {x, y, std::min(tileWidth, footprintWidth - x), std::min(tileHeight, footprintHeight - y)};

@@ -62,6 +62,12 @@ std::optional<PixelRect> PlaceBox(const PixelRect& usable, const PixelRect& anch
 std::vector<PixelRect> PlaceRegistrationMarks(const PixelRect& usable, const PixelRect& footprint,
                                               std::int32_t size, std::int32_t clearance);
 
+// Crop marks for cutting along the edges of `rect`: at each corner two lines
+// `length` long and `thickness` wide, continuing its edges outwards from
+// `gap` pixels away.
+std::vector<PixelRect> CropMarkLines(const PixelRect& rect, std::int32_t length, std::int32_t gap,
+                                     std::int32_t thickness);
+
 // A grid fixed for the whole model: tile (row, column) shows the footprint's
 // pixels `Source(row, column)` (relative to the footprint's top-left), each
 // tile at most `tileWidth` x `tileHeight`, neighbours sharing `overlap`

@@ -26,6 +26,10 @@ constexpr double kSmallestThumbnailMm = 6.0;
 constexpr double kSmallTypeHeightMm = 1.8;
 constexpr double kLineThicknessMm = 0.3;
 constexpr double kCropMarkLengthMm = 5.0;
+// Aids are parts of their own beside the sections; a writer may store a
+// part's ink widened to whole bytes (7 pixels each way) as an opaque image,
+// so parts keep more than twice that apart and never cover each other.
+constexpr std::int32_t kPartSeparationPx = 16;
 
 std::int32_t TypeScaleFor(double heightMm, std::int32_t dpi) {
   return std::max(1, MillimetresToPx(heightMm, dpi) / kGlyphRows);
@@ -101,8 +105,8 @@ bool PlanNest(SheetPlan& plan, MessageSink& sink) {
   const std::int32_t labelWidth = WidestLabelPx(plan.run, plan.typeScale, false, 0, 0);
   const std::int32_t width = std::max(plan.footprintInSlice.width, labelWidth);
   const std::int32_t height = plan.footprintInSlice.height + plan.clearance + TextHeightPx(plan.typeScale);
-  const std::int32_t gap = MillimetresToPx(
-      plan.options.gapMm, std::max(plan.run.metrics.PrinterDpiX, plan.run.metrics.PrinterDpiY), 0);
+  const std::int32_t dpi = std::max(plan.run.metrics.PrinterDpiX, plan.run.metrics.PrinterDpiY);
+  const std::int32_t gap = std::max(kPartSeparationPx, MillimetresToPx(plan.options.gapMm, dpi, 0));
   plan.cells = PlanCellGrid(plan.usable, width, height, gap);
   if (!plan.cells) {
     sink.ShowError("A nested cell of " + std::to_string(width) + " x " + std::to_string(height) +
@@ -153,7 +157,7 @@ bool PlanSheets(const SheetOptions& options, const SheetRun& run, SheetPlan& pla
   plan.typeScale = TypeScaleFor(options.typeHeightMm, m.PrinterDpiY);
   plan.smallTypeScale = TypeScaleFor(kSmallTypeHeightMm, m.PrinterDpiY);
   const std::int32_t dpi = std::max(m.PrinterDpiX, m.PrinterDpiY);
-  plan.clearance = MillimetresToPx(options.clearanceMm, dpi);
+  plan.clearance = std::max(kPartSeparationPx, MillimetresToPx(options.clearanceMm, dpi));
   plan.lineThickness = MillimetresToPx(kLineThicknessMm, dpi);
 
   if (options.tile && options.nest) {

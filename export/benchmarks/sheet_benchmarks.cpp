@@ -37,12 +37,12 @@ const LoadedModel* Robot() {
   return model->image.empty() ? nullptr : model.get();
 }
 
-enum Options : int { kNone, kLabelMarks, kMirror, kNest, kTile, kOverview, kAll };
+enum Options : int { kNone, kLabelMarks, kMirror, kNest, kTile, kOverview, kAll, kLabel, kMarks };
 
 SheetOptions OptionsFor(int which) {
   SheetOptions o;
-  o.label = which == kLabelMarks || which == kAll;
-  o.marks = o.dowels = which == kLabelMarks || which == kAll;
+  o.label = which == kLabelMarks || which == kAll || which == kLabel;
+  o.marks = o.dowels = which == kLabelMarks || which == kAll || which == kMarks;
   o.mirror = which == kMirror || which == kAll;
   o.nest = which == kNest;
   o.tile = which == kTile;
@@ -103,7 +103,7 @@ void BM_ExportPdfPages(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportPdfPages)
     ->ArgName("options")
-    ->DenseRange(kNone, kAll)
+    ->DenseRange(kNone, kMarks)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1)

@@ -139,17 +139,6 @@ TEST(Marks, StayInsideTheirBoxAndMarkItsCentre) {
   EXPECT_FALSE(HasInk(*ring, {51, 0, 29, 80}));
 }
 
-TEST(CropMarks, LieOutsideTheRectangleBeyondTheGap) {
-  std::unique_ptr<PageBitmap> b = CreatePageBitmap(200, 200);
-  const PixelRect rect{50, 60, 100, 80};
-  PaintCropMarks(*b, rect, 20, 5, 2);
-  EXPECT_FALSE(HasInk(*b, Grown(rect, 4)));
-  // Eight lines of 20 x 2.
-  EXPECT_EQ(InkCount(*b), 8 * 20 * 2);
-  EXPECT_EQ(PixelIndex(*b, 50, 60 - 5 - 1), 0);  // above the top-left corner
-  EXPECT_EQ(PixelIndex(*b, 150 + 5, 140), 0);    // right of the bottom-right corner
-}
-
 TEST(BitmapFont, LabelsHaveEveryGlyphAndStayInTheirBox) {
   for (const char* text : {"12/87  z 14.30 mm", "3/1000  r1 c2  z -0.25 mm", "0123456789"}) {
     SCOPED_TRACE(text);

@@ -301,10 +301,11 @@ TEST(Nesting, ConsecutiveSlicesInRunOrderWithTheirPixels) {
 TEST(Overview, EveryThumbnailWithItsNumberInRunOrder) {
   REQUIRE_MODEL_FILE("plate-with-holes.stl");
   const TestModel plate = LoadTestModel("plate-with-holes.stl");
-  // 100 dpi: footprint 800 x 1201; numbers 7 pixels high (scale 1), half
-  // the 7-pixel clearance above them, gap 15. Shrunk by 4 the cells are
-  // 200 x (301 + 3 + 7): 3 x 3 = 9 < 13 slices; by 5, 160 x (241 + 3 + 7):
-  // (764 + 15) / 175 = 4 across, (1107 + 15) / 266 = 4 down, 16 cells.
+  // 100 dpi: footprint 800 x 1201; numbers 7 pixels high (scale 1) under
+  // half the 16-pixel clearance, gap 15 (4 mm). Shrunk by 4 the cells are
+  // 200 x (301 + 8 + 7): (764 + 15) / 215 = 3 across, (1107 + 15) / 331 = 3
+  // down, 9 < 13 slices; by 5, 160 x (241 + 8 + 7): 779 / 175 = 4 across,
+  // 1122 / 271 = 4 down, 16 cells.
   SheetOptions options;
   options.overview = true;
   RecordingSink sink;
@@ -318,7 +319,7 @@ TEST(Overview, EveryThumbnailWithItsNumberInRunOrder) {
   EXPECT_EQ(overview.title, "Overview");
   for (std::size_t i = 0; i < slices.size(); ++i) {
     SCOPED_TRACE(i);
-    const std::int32_t x = 31 + (i % 4) * 175, y = 31 + (i / 4) * 266;
+    const std::int32_t x = 31 + (i % 4) * 175, y = 31 + (i / 4) * 271;
     for (std::int32_t r = 0; r < 241; ++r)
       for (std::int32_t c = 0; c < 160; ++c) {
         bool ink = false;
@@ -327,7 +328,7 @@ TEST(Overview, EveryThumbnailWithItsNumberInRunOrder) {
             ink = BitmapPixel(slices[i].bitmap.get(), 5 * c + k, 5 * r + j) == 0;
         ASSERT_EQ(SheetPixel(overview, x + c, y + r), ink ? 0 : 1) << c << "," << r;
       }
-    EXPECT_TRUE(SheetHasInk(overview, {x, y + 241 + 3, 160, 7}));  // its number
+    EXPECT_TRUE(SheetHasInk(overview, {x, y + 241 + 8, 160, 7}));  // its number
   }
 }
 

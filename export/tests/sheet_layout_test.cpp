@@ -107,6 +107,18 @@ TEST(RegistrationMarks, InTheCornersAwayFromTheModel) {
   }
 }
 
+TEST(CropMarks, EightLinesOutsideTheRectangleBeyondTheGapOnItsEdges) {
+  const PixelRect rect{50, 60, 100, 80};
+  const std::vector<PixelRect> lines = CropMarkLines(rect, 20, 5, 2);
+  // Above the top-left corner: 2 wide, centred on column 50, rows 35..54.
+  const std::vector<PixelRect> expected = {
+      {49, 35, 2, 20}, {49, 145, 2, 20}, {149, 35, 2, 20}, {149, 145, 2, 20},  // vertical, x = 50 and 150
+      {25, 59, 20, 2}, {155, 59, 20, 2}, {25, 139, 20, 2}, {155, 139, 20, 2},  // horizontal, y = 60 and 140
+  };
+  EXPECT_EQ(lines, expected);
+  for (const PixelRect& line : lines) EXPECT_FALSE(Overlaps(Grown(rect, 4), line));
+}
+
 TEST(TileGrid, CoversTheFootprintWithTheOverlapSharedByNeighbours) {
   struct Case {
     std::int32_t extent, tile, overlap, expectedTiles;
