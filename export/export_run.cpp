@@ -66,7 +66,7 @@ int LoadModel(const ExportOptions& options, LoadedModel& model, StderrSink& sink
 }
 
 std::unique_ptr<SheetWriter> MakeWriter(const ExportOptions& options, const std::string& path,
-                                        std::FILE* file, int digits) {
+                                        std::FILE* file, int digits, [[maybe_unused]] MessageSink& sink) {
   switch (options.format) {
     case ExportFormat::kPdf:
       return std::make_unique<PdfWriter>(file, BaseName(options.modelFile),
@@ -75,7 +75,7 @@ std::unique_ptr<SheetWriter> MakeWriter(const ExportOptions& options, const std:
       return std::make_unique<PngWriter>(path, digits);
     case ExportFormat::kSvg:
 #ifdef LAMELOR_HAVE_SVG
-      return std::make_unique<SvgSheetWriter>(path, digits);
+      return std::make_unique<SvgSheetWriter>(path, digits, sink);
 #else
       break;
 #endif
@@ -153,7 +153,7 @@ int Export(const ExportOptions& options) {
     if (file == nullptr) return Fail(kExitCannotWrite, target.TemporaryPath() + ": " + std::strerror(errno));
   }
   const std::unique_ptr<SheetWriter> writer =
-      MakeWriter(options, target.TemporaryPath(), file, NumberDigits(run.LastExpectedSlice()));
+      MakeWriter(options, target.TemporaryPath(), file, NumberDigits(run.LastExpectedSlice()), sink);
 
   SheetLayout layout;
   layout.widthPx = sheetMetrics.PageWidthPx;
@@ -181,16 +181,16 @@ int Export(const ExportOptions& options) {
       }
       std::uint32_t lastSlice = 0;
       const std::uint32_t written = pipeline.Written(lastSlice);
-      if (written > 0) progress.Update(written, lastSlice);
+      if (written > 0) sink.ShowProgress(written, lastSlice);
     }
     if (!writeFailed && gSignal == 0 && !pipeline.PushFinalSheets()) writeFailed = true;
     writeFailed = !pipeline.Drain() || writeFailed;
     std::uint32_t lastSlice = 0;
     const std::uint32_t written = pipeline.Written(lastSlice);
-    if (written > 0) progress.Update(written, lastSlice);
+    if (written > 0) sink.ShowProgress(written, lastSlice);
   }
-  progress.Clear();
   sink.SetProgressBar(nullptr);
+  progress.Clear();
 
   if (gSignal != 0) {
     if (file != nullptr) std::fclose(file);

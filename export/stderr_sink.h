@@ -1,6 +1,8 @@
 // Messages of an export run on standard error, one per line, never a box.
 #pragma once
 
+#include <cstdint>
+#include <mutex>
 #include <string>
 
 #include "model/message_sink.h"
@@ -14,10 +16,13 @@ class StderrSink : public MessageSink {
   // command is read by scripts.
   char DecimalSeparator() const override { return '.'; }
 
-  void SetProgressBar(ProgressBar* bar) { bar_ = bar; }
-  const std::string& LastMessage() const { return last_; }
+  void SetProgressBar(ProgressBar* bar);
+  // Redraws the progress bar; messages and the bar may come from two threads.
+  void ShowProgress(std::uint32_t done, std::uint32_t sliceNumber);
+  std::string LastMessage() const;
 
  private:
+  mutable std::mutex mutex_;
   ProgressBar* bar_ = nullptr;
   std::string last_;
 };

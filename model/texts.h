@@ -79,6 +79,14 @@ struct TextSet {
   const char* printerStopped;         // printf format with one %s: the printer
   const char* printJobNotStarted;     // printf format with one %s: the printer or file
   const char* printJobRefused;        // printf format with one %s: the service's reason
+  // Text STL files (the export program): printf formats whose first
+  // argument is the line number as unsigned long long.
+  const char* textStlExpected;        // one %s: the keyword
+  const char* textStlExpectedEither;  // two %s: the two keywords
+  const char* textStlNumber;          // a word that is not a number
+  const char* textStlRange;           // a number beyond the float range
+  const char* textStlWordTooLong;
+  const char* textStlTooManyFacets;
 
   // Layout values that differ between the builds.
   int label2Width;

@@ -72,6 +72,12 @@ const TextSet kEnglish = {
     .printerStopped = "The printer %s is stopped or not available; the page was not printed.",
     .printJobNotStarted = "The print job could not be started on %s; the page was not printed.",
     .printJobRefused = "The print service refused the page: %s",
+    .textStlExpected = "Line %llu: expected \"%s\"",
+    .textStlExpectedEither = "Line %llu: expected \"%s\" or \"%s\"",
+    .textStlNumber = "Line %llu: expected a number",
+    .textStlRange = "Line %llu: number out of range",
+    .textStlWordTooLong = "Line %llu: word too long",
+    .textStlTooManyFacets = "Line %llu: too many facets",
 
     .label2Width = 121,
     .label1Width = 25,

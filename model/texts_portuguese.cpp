@@ -72,6 +72,12 @@ const TextSet kPortuguese = {
     .printerStopped = "A impressora %s está parada ou indisponível; a página não foi impressa.",
     .printJobNotStarted = "Não foi possível iniciar a impressão em %s; a página não foi impressa.",
     .printJobRefused = "O serviço de impressão recusou a página: %s",
+    .textStlExpected = "Linha %llu: esperado \"%s\"",
+    .textStlExpectedEither = "Linha %llu: esperado \"%s\" ou \"%s\"",
+    .textStlNumber = "Linha %llu: esperado um número",
+    .textStlRange = "Linha %llu: número fora do intervalo",
+    .textStlWordTooLong = "Linha %llu: palavra longa demais",
+    .textStlTooManyFacets = "Linha %llu: triângulos demais",
 
     .label2Width = 126,
     .label1Width = 26,

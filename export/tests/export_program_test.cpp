@@ -189,3 +189,19 @@ TEST_F(ExportProgram, InterruptedRunLeavesNoOutput) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ExportProgram, SvgFilesAreNamedWithNumberAndHeight) {
+  // From the top the 5 mm box has slices 1..5 at z = 5, 4, 3, 2, 1.
+  const ProgramRun run = Run({Path("box.stl"), "-o", Path("cut"), "--format", "svg"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir_ / "cut")) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"slice-0001-z5.00mm.svg", "slice-0002-z4.00mm.svg",
+                                             "slice-0003-z3.00mm.svg", "slice-0004-z2.00mm.svg",
+                                             "slice-0005-z1.00mm.svg"}));
+}
+
+}  // namespace

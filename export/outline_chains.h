@@ -1,0 +1,41 @@
+// Chains a slice's unordered cut segments into closed loops and open chains.
+//
+// Segments that share a mesh edge end at bit-identical points (the cut
+// computes an edge's crossing from the edge alone), so ends are matched on
+// their exact float bits, with -0 taken as +0: the loops of a watertight
+// model close exactly. The cut leaves out every segment whose two ends have
+// the same y (the fill needs none), so the chains that end on one line of
+// constant y are then joined in x order, first end with second, third with
+// fourth, which restores exactly the even-odd sum of what was left out.
+// No other ends are joined, by no tolerance: they stay the ends of open
+// chains, which the caller reports, so a gap in the model is shown rather
+// than hidden. Segments with a coordinate
+// that is not finite are dropped and counted; segments of zero length carry
+// no outline and are dropped silently.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "slicer/segment.h"
+
+struct OutlineChain {
+  std::uint32_t firstPoint = 0;  // index into OutlineChains::points
+  std::uint32_t pointCount = 0;  // a closed loop does not repeat its first point
+  bool closed = false;
+};
+
+struct OutlineChains {
+  std::vector<Float2> points;
+  std::vector<OutlineChain> chains;
+  std::uint32_t droppedSegments = 0;  // not finite
+  std::uint32_t levelJoins = 0;       // open ends joined along a line of constant y
+};
+
+// Every kept segment ends up in exactly one chain, as one step between two
+// consecutive points (or from a closed loop's last point back to its
+// first); every other step is a level join. Exact chaining walks first from
+// points where an odd number of segments meet, so an open outline is walked
+// from its ends; the rest are loops. Loops closed exactly come first in the
+// result. `chains` is overwritten; its storage is reused from call to call.
+void ChainOutline(const std::vector<Segment>& Segments, OutlineChains& chains);

@@ -1,0 +1,26 @@
+#include "model/file_reading.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+FileCloser::~FileCloser() { ::close(fd_); }
+
+std::uint64_t ReadAt(int fd, std::byte* into, std::uint64_t count, std::uint64_t offset) {
+  std::uint64_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd, into + done, count - done, static_cast<off_t>(offset + done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    done += static_cast<std::uint64_t>(got);
+  }
+  return done;
+}
+
+bool IsReadableAsFile(const struct stat& info) { return S_ISREG(info.st_mode) || S_ISBLK(info.st_mode); }
+
+std::uint64_t FileSize(int fd, const struct stat& info) {
+  if (S_ISREG(info.st_mode)) return static_cast<std::uint64_t>(info.st_size);
+  const off_t end = ::lseek(fd, 0, SEEK_END);
+  return end < 0 ? 0 : static_cast<std::uint64_t>(end);
+}

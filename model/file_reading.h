@@ -1,0 +1,32 @@
+// Plain POSIX file reading for the model readers: whole-range reads that
+// survive signals and 2 GiB read limits, and the size of what can be read.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <cstddef>
+#include <cstdint>
+
+// Closes the descriptor on every path out of a reader.
+class FileCloser {
+ public:
+  explicit FileCloser(int fd) : fd_(fd) {}
+  ~FileCloser();
+  FileCloser(const FileCloser&) = delete;
+  FileCloser& operator=(const FileCloser&) = delete;
+
+ private:
+  int fd_;
+};
+
+// Reads up to `count` bytes at `offset`, looping because one read() returns
+// at most about 2 GiB and may be cut short by a signal. Returns how many
+// bytes arrived; fewer than asked means end of file or an error.
+std::uint64_t ReadAt(int fd, std::byte* into, std::uint64_t count, std::uint64_t offset);
+
+// Only a regular file or a block device holds a file image of known size; a
+// folder, a pipe or a character device cannot be read as a model file.
+bool IsReadableAsFile(const struct stat& info);
+
+// The size from the metadata; a block device reports it only through the end seek.
+std::uint64_t FileSize(int fd, const struct stat& info);
