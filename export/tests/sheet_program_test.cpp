@@ -146,6 +146,10 @@ TEST_F(SheetProgram, NestingPutsTheTwentyCubeSlicesOnOneSheet) {
   const ProgramRun run = Cube("nest", {"--nest", "--overview"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(Names(dir_ / "nest"), (std::set<std::string>{"overview.png", "slices-0001-0020.png"}));
+  // A folder of these files is the program's own: --force replaces it.
+  EXPECT_EQ(Cube("nest", {"--nest", "--overview"}).status, 5);
+  EXPECT_EQ(Cube("nest", {"--nest", "--force"}).status, 0);
+  EXPECT_EQ(Names(dir_ / "nest"), (std::set<std::string>{"slices-0001-0020.png"}));
 }
 
 TEST_F(SheetProgram, TilingSaysHowManySheetsEachSliceTakesAndNamesThem) {
