@@ -71,6 +71,29 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   app.add_flag("--force", options.force, "Replace an existing output");
   app.add_flag("--quiet", options.quiet, "No progress bar");
 
+  // Aids for building the stack; without them every page is the window's.
+  SheetOptions& sheets = options.sheets;
+  const auto millimetres = CLI::Range(0.0, 1000.0);
+  app.add_flag("--label", sheets.label, "Print \"12/87  z 14.30 mm\" beside each section, outside the model");
+  auto* marks =
+      app.add_flag("--marks", sheets.marks, "Registration crosses at the same places on every sheet");
+  app.add_flag("--dowels", sheets.dowels, "With --marks: a circle to punch around each cross")->needs(marks);
+  app.add_flag("--mirror", sheets.mirror, "Mirror the sections left-right");
+  auto* tile = app.add_flag("--tile", sheets.tile,
+                            "Print a section larger than the sheet over a grid of sheets, with crop marks");
+  app.add_option("--overlap", sheets.overlapMm, "With --tile: band printed on both neighbours, mm")
+      ->check(millimetres)
+      ->default_str("10");
+  app.add_flag("--nest", sheets.nest, "Put as many consecutive sections on a sheet as fit")->excludes(tile);
+  app.add_option("--gap", sheets.gapMm, "With --nest and --overview: space between sections, mm")
+      ->check(millimetres)
+      ->default_str("4");
+  app.add_flag("--overview", sheets.overview,
+               "A contact sheet of every slice (PDF: the first page; PNG: overview.png)");
+  app.add_option("--margin", sheets.marginMm, "Sheet edge kept free for marks and labels, mm")
+      ->check(millimetres)
+      ->default_str("8");
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& e) {
@@ -122,5 +145,7 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   options.format = format == "pdf"   ? ExportFormat::kPdf
                    : format == "png" ? ExportFormat::kPng
                                      : ExportFormat::kSvg;
+  if (options.format == ExportFormat::kSvg && options.sheets.Any())
+    return BadArgument("--label, --marks, --mirror, --tile, --nest and --overview are for pdf and png");
   return -1;
 }

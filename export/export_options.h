@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/sheet_plan.h"
 #include "model/model_transforms.h"
 
 enum class ExportFormat { kPdf, kPng, kSvg };
@@ -44,6 +45,7 @@ struct ExportOptions {
   ExportFormat format = ExportFormat::kPdf;
   bool force = false;
   bool quiet = false;
+  SheetOptions sheets;  // --label, --marks, --mirror, --tile, --nest, --overview and their sizes
 };
 
 // "x:2", "Z:-90": the axis letter and the value text; nothing when malformed.

@@ -13,6 +13,7 @@
 #include "export/pdf_writer.h"
 #include "export/png_writer.h"
 #include "export/progress_bar.h"
+#include "export/sheet_composer.h"
 #include "export/sheet_pipeline.h"
 #include "export/slice_run.h"
 #include "export/stderr_sink.h"
@@ -20,6 +21,7 @@
 #include "model/model_bounds.h"
 #include "model/stl_reader.h"
 #include "model/texts.h"
+#include "print/preview_geometry.h"
 #include "print/slice_sequence.h"
 #ifdef LAMELOR_HAVE_ANY_STL_READER
 #include "model/stl_any_reader.h"
@@ -116,8 +118,31 @@ int Export(const ExportOptions& options) {
   settings.printColor = options.colour;
   settings.makeBitmaps = options.format != ExportFormat::kSvg;
   settings.keepSegments = options.format == ExportFormat::kSvg;
+  const PrinterMetrics sheetMetrics = settings.metrics;
+  if (options.sheets.tile && options.dpiX >= 1 && options.dpiY >= 1) {
+    // Tiles are cuts of one bitmap that covers the model's footprint: the run
+    // fills at that size, and its fit test is left with the resolution.
+    const PixelRect footprint = ModelFootprintInBitmap(sheetMetrics, model.ModelMin, model.ModelMax);
+    settings.metrics.PageWidthPx = footprint.width;
+    settings.metrics.PageHeightPx = footprint.height;
+  }
   SliceRun run(model, settings, sink);
   if (!run.Start()) return kExitPageTooSmall;
+
+  // The sheet options' places, fixed for the run from the model's bounds.
+  SheetPlan plan;
+  std::unique_ptr<SheetComposer> composer;
+  if (options.sheets.Any()) {
+    const SliceOffsets offsets = ComputeSliceOffsets(options.offsetX, options.offsetY, 1.0f,
+                                                     options.offsetInMillimetres, options.dpiX, options.dpiY);
+    const SheetRun sheetRun{sheetMetrics,        model.ModelMin,      model.ModelMax,
+                            offsets.PageOffsetX, offsets.PageOffsetY, run.SliceCount(),
+                            run.ExpectedPages(), options.colour,      NumberDigits(run.LastExpectedSlice())};
+    if (!PlanSheets(options.sheets, sheetRun, plan, sink)) return kExitPageTooSmall;
+    // Instead of the size message: what the grid needs.
+    if (plan.tiles) std::fprintf(stderr, "%s\n", SheetsPerSliceText(plan.tiles->SheetsPerSlice()).c_str());
+    composer = std::make_unique<SheetComposer>(plan);
+  }
 
   if (!target.Create(error)) return Fail(kExitCannotWrite, error);
   DiscardTemporaryOutputAtExit(&target);
@@ -131,8 +156,8 @@ int Export(const ExportOptions& options) {
       MakeWriter(options, target.TemporaryPath(), file, NumberDigits(run.LastExpectedSlice()), sink);
 
   SheetLayout layout;
-  layout.widthPx = settings.metrics.PageWidthPx;
-  layout.heightPx = settings.metrics.PageHeightPx;
+  layout.widthPx = sheetMetrics.PageWidthPx;
+  layout.heightPx = sheetMetrics.PageHeightPx;
   layout.dpiX = options.dpiX;
   layout.dpiY = options.dpiY;
   layout.widthMm = options.paper.widthUm / 1000.0;
@@ -141,6 +166,7 @@ int Export(const ExportOptions& options) {
   layout.ModelMinX = model.ModelMin.x;
   layout.ModelMinY = model.ModelMin.y;
   layout.colour = options.colour;
+  layout.composer = composer.get();
 
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), run.ExpectedPages());
   sink.SetProgressBar(&progress);
@@ -157,6 +183,7 @@ int Export(const ExportOptions& options) {
       const std::uint32_t written = pipeline.Written(lastSlice);
       if (written > 0) sink.ShowProgress(written, lastSlice);
     }
+    if (!writeFailed && gSignal == 0 && !pipeline.PushFinalSheets()) writeFailed = true;
     writeFailed = !pipeline.Drain() || writeFailed;
     std::uint32_t lastSlice = 0;
     const std::uint32_t written = pipeline.Written(lastSlice);

@@ -21,14 +21,16 @@ void DiscardAtExit() {
   if (gExitTarget != nullptr) gExitTarget->Discard();
 }
 
-// Only what this program writes into a folder: slice-*.png and slice-*.svg.
+// Only what this program writes into a folder: slice-*.png and slice-*.svg,
+// and with the sheet options slices-*.png and overview*.png.
 bool HoldsOnlySliceFiles(const std::string& folder) {
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     const std::string ext = entry.path().extension().string();
-    if (!entry.is_regular_file() || name.rfind("slice-", 0) != 0 || (ext != ".png" && ext != ".svg"))
-      return false;
+    const bool ours =
+        name.rfind("slice-", 0) == 0 || name.rfind("slices-", 0) == 0 || name.rfind("overview", 0) == 0;
+    if (!entry.is_regular_file() || !ours || (ext != ".png" && ext != ".svg")) return false;
   }
   return !ec;
 }

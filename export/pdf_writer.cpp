@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -56,7 +57,9 @@ PdfWriter::PdfWriter(std::FILE* out, std::string documentTitle, std::string prod
   Print("%%PDF-1.4\n%%\xE2\xE3\xCF\xD3\n");
 }
 
-PdfWriter::~PdfWriter() = default;
+PdfWriter::~PdfWriter() {
+  if (deflater_) deflateEnd(deflater_.get());
+}
 
 std::uint32_t PdfWriter::NewObject() {
   offsets_.push_back(0);
@@ -112,11 +115,18 @@ bool PdfWriter::WriteImage(std::uint32_t image, std::uint32_t length, const Page
 
   // Level 1 with run-length matching: one-bit pages are long runs of equal
   // bytes, which this compresses as well as the slower levels, several times faster.
-  z_stream z{};
-  if (deflateInit2(&z, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) {
+  if (!deflater_) {
+    deflater_ = std::make_unique<z_stream>();
+    if (deflateInit2(deflater_.get(), 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) {
+      deflater_.reset();
+      error_ = "cannot start compression";
+      return false;
+    }
+  } else if (deflateReset(deflater_.get()) != Z_OK) {
     error_ = "cannot start compression";
     return false;
   }
+  z_stream& z = *deflater_;
   compressed_.resize(kChunkBytes);
   const std::size_t rowBytes = static_cast<std::size_t>(width + 7) / 8;
   if (!black) wideRow_.resize(rowBytes * 2);
@@ -143,7 +153,6 @@ bool PdfWriter::WriteImage(std::uint32_t image, std::uint32_t length, const Page
       Write(compressed_.data(), compressed_.size() - z.avail_out);
     } while (!failed_ && (z.avail_out == 0 || (flush == Z_FINISH && status != Z_STREAM_END)));
   }
-  deflateEnd(&z);
   const std::uint64_t streamBytes = position_ - start;
   Print("\nendstream\nendobj\n");
   BeginObject(length);
@@ -192,12 +201,15 @@ bool PdfWriter::WriteSheet(const Sheet& sheet) {
   Print(">>");
   if (contents != 0) Print(" /Contents %u 0 R", contents);
   Print(" >>\nendobj\n");
-  pages_.push_back({page, sheet.title});
+  pages_.push_back({page, sheet.title, sheet.listFirst});
   if (failed_ && error_.empty()) error_ = "cannot write the PDF";
   return !failed_;
 }
 
 bool PdfWriter::Finish() {
+  // A sheet complete only after the last slice (the contact sheet) is
+  // written last but listed first.
+  std::stable_partition(pages_.begin(), pages_.end(), [](const PageEntry& p) { return p.listFirst; });
   BeginObject(kPageTree);
   Print("<< /Type /Pages /Count %zu /Kids [", pages_.size());
   for (const PageEntry& page : pages_) Print(" %u 0 R", page.object);

@@ -19,10 +19,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "export/sheet_writer.h"
+
+struct z_stream_s;
 
 class PdfWriter : public SheetWriter {
  public:
@@ -38,6 +41,7 @@ class PdfWriter : public SheetWriter {
   struct PageEntry {
     std::uint32_t object;
     std::string title;
+    bool listFirst;
   };
 
   std::uint32_t NewObject();
@@ -56,6 +60,9 @@ class PdfWriter : public SheetWriter {
   std::vector<PageEntry> pages_;
   std::vector<unsigned char> compressed_;
   std::vector<std::uint8_t> wideRow_;  // one row of 2-bit samples
+  // One compressor for every image, reset between them: setting one up costs
+  // about a millisecond (a quarter megabyte of tables), resetting microseconds.
+  std::unique_ptr<z_stream_s> deflater_;
 };
 
 // A PDF literal string: parentheses and backslashes escaped, the text as bytes.

@@ -98,7 +98,8 @@ bool PngWriter::WriteSheet(const Sheet& sheet) {
     return false;
   }
   row_.resize((static_cast<std::size_t>(sheet.widthPx) + 7) / 8);
-  const std::string path = folder_ + "/" + NumberedName(sheet.sliceNumber, digits_) + ".png";
+  const std::string path =
+      folder_ + "/" + (sheet.fileName.empty() ? NumberedName(sheet.sliceNumber, digits_) : sheet.fileName) + ".png";
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     error_ = path + ": " + std::strerror(errno);

@@ -1,8 +1,10 @@
 #include "export/sheet.h"
 
+#include "export/option_sheets.h"
 #include "slicer/scan_row_arithmetic.h"
 
 std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& layout) {
+  if (layout.composer != nullptr) return ComposeOptionSheets(slice, layout);
   Sheet sheet;
   sheet.title = slice.title;
   sheet.sliceNumber = slice.sliceNumber;
@@ -24,4 +26,9 @@ std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& la
   std::vector<Sheet> sheets;
   sheets.push_back(std::move(sheet));
   return sheets;
+}
+
+std::vector<Sheet> FinishSheets(const SheetLayout& layout) {
+  if (layout.composer == nullptr) return {};
+  return FinishOptionSheets(layout);
 }

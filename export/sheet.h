@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,17 @@ struct Sheet {
   double widthMm = 0, heightMm = 0;
   std::vector<PlacedBitmap> bitmaps;
   std::vector<PlacedOutline> outlines;
+  // Set by the sheet options: bitmaps drawn for this sheet (placed bitmaps
+  // point into them), the file name without extension for folder
+  // outputs when the slice number alone does not name it, and whether a
+  // document lists this sheet before the others (the contact sheet, which
+  // is complete only after the last slice).
+  std::vector<std::shared_ptr<const PageBitmap>> composed;
+  std::string fileName;
+  bool listFirst = false;
 };
+
+class SheetComposer;
 
 // The sheet as the run's settings make it, the same for every slice.
 struct SheetLayout {
@@ -51,7 +62,14 @@ struct SheetLayout {
   std::uint32_t sliceCount = 0;
   float ModelMinX = 0, ModelMinY = 0;
   std::uint32_t colour = 0;
+  // The sheet options' composition (labels, marks, mirror, tiles, nesting,
+  // contact sheets); none: one sheet per slice as above.
+  SheetComposer* composer = nullptr;
 };
 
 // The sheets of one slice. They point into `slice`, which must outlive them.
 std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& layout);
+
+// The sheets still held after the last slice (a partly filled nested sheet,
+// the contact sheets); none without a composer.
+std::vector<Sheet> FinishSheets(const SheetLayout& layout);

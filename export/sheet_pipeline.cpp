@@ -18,6 +18,18 @@ bool SheetPipeline::Push(SliceResult slice) {
   return true;
 }
 
+bool SheetPipeline::PushFinalSheets() {
+  auto batch = std::make_unique<Batch>();
+  batch->sheets = FinishSheets(layout_);
+  if (batch->sheets.empty()) return true;
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !waiting_ || failed_; });
+  if (failed_) return false;
+  waiting_ = std::move(batch);
+  changed_.notify_all();
+  return true;
+}
+
 bool SheetPipeline::Drain() {
   {
     std::lock_guard lock(mutex_);
@@ -55,6 +67,7 @@ void SheetPipeline::Run() {
       changed_.notify_all();
       return;
     }
+    if (batch->slice.sliceNumber == 0) continue;  // the final sheets are no slice's page
     ++written_;
     lastSlice_ = batch->slice.sliceNumber;
   }

@@ -21,6 +21,9 @@ class SheetPipeline {
   // Waits while the previous slice is still waiting, then hands this one
   // over. False once the writer has failed (its Error() says why).
   bool Push(SliceResult slice);
+  // After the last slice: hands over the sheets still held by the sheet
+  // options (see FinishSheets). False once the writer has failed.
+  bool PushFinalSheets();
   // Waits until every slice handed over is written, then stops the thread.
   // False when a write failed.
   bool Drain();

@@ -1,0 +1,47 @@
+#include "export/option_sheets.h"
+
+#include <utility>
+
+namespace {
+
+Sheet ToSheet(ComposedSheet& composed, const SheetLayout& layout) {
+  Sheet sheet;
+  sheet.title = composed.title;
+  sheet.sliceNumber = composed.firstSlice;
+  sheet.sliceCount = layout.sliceCount;
+  sheet.sliceZ = composed.firstZ;
+  sheet.widthPx = layout.widthPx;
+  sheet.heightPx = layout.heightPx;
+  sheet.dpiX = layout.dpiX;
+  sheet.dpiY = layout.dpiY;
+  sheet.widthMm = layout.widthMm;
+  sheet.heightMm = layout.heightMm;
+  sheet.fileName = std::move(composed.fileName);
+  // Bitmaps drawn for the sheet live as long as it; the slice's own is the
+  // caller's to keep.
+  for (SheetPart& part : composed.parts) {
+    sheet.bitmaps.push_back({part.bitmap, part.x, part.y});
+    if (part.owned) sheet.composed.push_back(std::move(part.owned));
+  }
+  return sheet;
+}
+
+}  // namespace
+
+std::vector<Sheet> ComposeOptionSheets(const SliceResult& slice, const SheetLayout& layout) {
+  std::vector<Sheet> sheets;
+  const EmitSheet keep = [&](ComposedSheet& composed) { sheets.push_back(ToSheet(composed, layout)); };
+  layout.composer->AddSlice({slice.sliceNumber, slice.sliceZ, slice.title, slice.bitmap.get()}, keep);
+  return sheets;
+}
+
+std::vector<Sheet> FinishOptionSheets(const SheetLayout& layout) {
+  std::vector<Sheet> sheets;
+  const EmitSheet keep = [&](ComposedSheet& composed) { sheets.push_back(ToSheet(composed, layout)); };
+  layout.composer->Finish(keep);
+  for (ComposedSheet& overview : layout.composer->TakeOverviewSheets()) {
+    sheets.push_back(ToSheet(overview, layout));
+    sheets.back().listFirst = true;
+  }
+  return sheets;
+}
