@@ -80,8 +80,11 @@ for row in "${built[@]}"; do
 
   if [ "$ci" = 0 ]; then
     before=$(ls "$corpus" | wc -l)
-    # Adds to the repository's corpus only the inputs that bring new coverage.
-    "$program" -merge=1 -artifact_prefix="$artifacts/" $options "$corpus" "$work/$name" >>"$log" 2>&1
+    # Adds to the repository's corpus only the inputs that reach new edges.
+    # Edges alone (no hit counts): counting hits would keep ten times the
+    # files for the same code reached.
+    "$program" -merge=1 -use_counters=0 -artifact_prefix="$artifacts/" $options "$corpus" "$work/$name" \
+      >>"$log" 2>&1
     echo "   corpus $corpus: $before -> $(ls "$corpus" | wc -l) inputs"
   fi
 done
