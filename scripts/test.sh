@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the core
-# and the window in a normal build, the core again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzz target under libFuzzer on its seed
-# corpus, and the printing tests against a private CUPS server that this
-# script starts and stops itself; last, the Debian packages are built,
-# installed, checked and removed again.
+# and the window in a normal build, the whole program's tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, every fuzz target under
+# libFuzzer on its corpus for a bounded time (scripts/fuzz.sh --ci), and the
+# printing tests against a private CUPS server that this script starts and
+# stops itself; last, the Debian packages are built, installed, checked and
+# removed again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -21,22 +22,13 @@ echo "== build (normal)"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 
-echo "== build (sanitizers, core only)"
+echo "== build (sanitizers, whole program)"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DLAMELOR_SANITIZE=ON \
-  -DLAMELOR_BUILD_UI=OFF -DLAMELOR_BUILD_BENCHMARKS=OFF >/dev/null
+  -DLAMELOR_BUILD_UI=ON -DLAMELOR_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-sanitize -j "$jobs"
 
-echo "== build (libFuzzer)"
-CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLAMELOR_FUZZ=ON \
-  -DLAMELOR_BUILD_UI=OFF -DLAMELOR_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build-fuzz -j "$jobs" --target stl_fuzz
-
-echo "== fuzz: replay the seed corpus, then a short bounded run"
-build-fuzz/slicer/stl_fuzz slicer/fuzz/corpus/*
-fuzz_work=$(mktemp -d)
-cp slicer/fuzz/corpus/* "$fuzz_work"/
-build-fuzz/slicer/stl_fuzz -max_total_time=30 -rss_limit_mb=2048 "$fuzz_work"
-rm -rf "$fuzz_work"
+# Replays every corpus, then fuzzes every target; three minutes in all.
+scripts/fuzz.sh --ci 180
 
 if [ -x scripts/private-cups.sh ]; then
   echo "== start a private CUPS server"
@@ -48,8 +40,15 @@ if [ -x scripts/private-cups.sh ]; then
   export LAMELOR_TEST_PRINTER_OUTPUT="$cups_dir/out"
 fi
 
+# Any report fails the test. Suppressions, each naming the library at fault,
+# are in scripts/sanitizer/.
+sanitizer_options=(
+  ASAN_OPTIONS="detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:detect_leaks=1"
+  LSAN_OPTIONS="suppressions=$root/scripts/sanitizer/lsan.supp:print_suppressions=0"
+  UBSAN_OPTIONS="suppressions=$root/scripts/sanitizer/ubsan.supp:print_stacktrace=1:halt_on_error=1"
+)
 echo "== tests (sanitizers)"
-ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+env "${sanitizer_options[@]}" ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
 echo "== tests (normal)"
 ctest --test-dir build --output-on-failure -j 1
 

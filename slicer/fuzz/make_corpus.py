@@ -1,11 +1,18 @@
 #!/usr/bin/env python3
-"""Writes the fuzz target's seed corpus: small binary STL files (and a few
-refused ones) that reach every branch of the reader and of the plane cut."""
+"""Writes the fuzz targets' seed corpora: for stl_fuzz (corpus/) small binary
+STL files (and a few refused ones) that reach every branch of the reader and
+of the plane cut; for fill_fuzz (corpus-fill/) models with NaN, infinite,
+huge and denormal coordinates and the fill settings fill_fuzz.cpp reads from
+the header. fill_fuzz also replays corpus/ through scripts/fuzz.sh."""
 import math
 import os
 import struct
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+FILL = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus-fill")
+
+# fill_fuzz's resolutions, by the index its header bytes 16 and 17 pick.
+RESOLUTIONS = [254, 25, 600, 1, 8, 300, 1200, 0]
 
 
 def stl(facets, header=b"lamelor seed", count=None):
@@ -35,10 +42,57 @@ def tetrahedron():
     return [(a, c, b), (a, b, d), (b, c, d), (c, a, d)]
 
 
-def write(name, data):
+def write(name, data, folder=HERE):
     assert len(data) < 10 * 1024, name
-    with open(os.path.join(HERE, name), "wb") as f:
+    with open(os.path.join(folder, name), "wb") as f:
         f.write(data)
+
+
+def fill_header(height=0.5, dpi=(254, 254), page=(48, 48), corner=None):
+    """A header that fill_fuzz reads as: cut height, resolutions, page size
+    and, when given, the model corner to fill from."""
+    side = lambda n: (n - 48) % 97
+    out = b"lamelor!" + struct.pack("<d", height)
+    out += bytes([RESOLUTIONS.index(dpi[0]), RESOLUTIONS.index(dpi[1]), side(page[0]), side(page[1]),
+                  1 if corner else 0])
+    out = out.ljust(24, b"\0")
+    return out + struct.pack("<2f", *(corner or (0, 0)))
+
+
+def write_fill_corpus():
+    os.makedirs(FILL, exist_ok=True)
+    nan, inf = math.nan, math.inf
+    denormal = 1e-40  # below float's smallest normal, 1.18e-38
+    write_fill = lambda name, data: write(name, data, FILL)
+    # Rows at 1 dpi fall every 25.4 mm: exactly on the box's vertices.
+    write_fill("rows-on-vertices.stl", stl(box((0, 0, 0), (50.8, 127, 2)), fill_header(1.0, (1, 1), (4, 8))))
+    write_fill("stepped-600dpi.stl", stl(box((0, 0, 0), (4, 4, 1)) + box((0, 0, 1), (2, 2, 2)),
+                                         fill_header(1.0, (600, 600), (96, 96))))
+    write_fill("nan-vertex.stl", stl([((0, 0, 0), (3, nan, 2), (0, 3, 2))] + box((0, 0, 0), (3, 3, 2)),
+                                     fill_header(1.0)))
+    write_fill("nan-x.stl", stl([((nan, 0, 0), (3, 1, 2), (0, 3, 2))] + box((0, 0, 0), (3, 3, 2)),
+                                fill_header(1.0)))
+    write_fill("infinite-x.stl", stl([((-inf, 0, 0), (inf, 2, 2), (0, 3, 2))] + box((0, 0, 0), (3, 3, 2)),
+                                     fill_header(1.0)))
+    write_fill("infinite-low-y.stl", stl([((0, -inf, 0), (1, 2, 2), (2, 3, 2))] + box((0, 0, 0), (3, 3, 2)),
+                                         fill_header(1.0, (25, 25))))
+    # So far out that one row pitch no longer moves the scan row: one row, then stop.
+    write_fill("huge-y.stl", stl(box((0, 1e20, 0), (3, 3e20, 2)), fill_header(1.0)))
+    write_fill("huge-x.stl", stl(box((-1e30, 0, 0), (1e30, 3, 2)), fill_header(1.0)))
+    write_fill("denormal.stl", stl(box((0, 0, 0), (denormal, denormal, denormal)), fill_header(denormal / 2)))
+    write_fill("signed-zeros.stl", stl(box((-0.0, -0.0, -0.0), (2, 2, 2)), fill_header(-0.0, (8, 8))))
+    write_fill("corner-nan.stl", stl(box((0, 0, 0), (2, 2, 2)), fill_header(1.0, corner=(nan, 0))))
+    write_fill("corner-infinite.stl", stl(box((0, 0, 0), (2, 2, 2)), fill_header(1.0, corner=(0, -inf))))
+    write_fill("corner-far.stl", stl(box((0, 0, 0), (2, 2, 2)), fill_header(1.0, corner=(-3e9, 0.5))))
+    write_fill("no-resolution.stl", stl(box((0, 0, 0), (2, 2, 2)), fill_header(1.0, (0, 254))))
+    write_fill("empty-page.stl", stl(box((0, 0, 0), (2, 2, 2)), fill_header(1.0, page=(0, 0))))
+    write_fill("height-nan.stl", stl(tetrahedron(), fill_header(nan)))
+    # The accepted models of the reader's corpus, as the fill sees them.
+    for name in sorted(os.listdir(HERE)):
+        with open(os.path.join(HERE, name), "rb") as f:
+            data = f.read()
+        if len(data) >= 84 + 4 * 50:
+            write_fill("stl-" + name, data)
 
 
 def main():
@@ -61,6 +115,7 @@ def main():
     write("count-mismatch.stl", stl(tetrahedron(), count=5))
     write("too-small.stl", stl(tetrahedron()[:3]))
     write("one-extra-byte.stl", stl(tetrahedron()) + b"\0")
+    write_fill_corpus()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,153 @@
+// Fuzz target over the fill, against the plain per-row reference.
+//
+// The input is read as a binary STL image whatever its count field says: its
+// whole 50-byte facets (at least four, at most kMaxFacets) are the model. The
+// model is bounded and cut as the window cuts it, at a few heights from both
+// ends, and every cut is filled into a small page by the fast fill and by the
+// plain reference, which must agree on every bit, every warning and the state
+// left behind. Any disagreement aborts.
+//
+// Header bytes steer what a file format leaves open (the existing STL corpus
+// reads as sensible defaults):
+//   8..15  a height to cut at, as a double (NaN and infinities included);
+//   16, 17 the printer resolution across and down, from kResolutions;
+//   18, 19 the page width and height in pixels, at most kMaxPageSide;
+//   20     bit 0: take the model's corner from bytes 24..31 (two floats)
+//          instead of from the bounds, as no window would but the fill allows.
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "model/model_bounds.h"
+#include "model/tests/recording_sink.h"
+#include "slicer/facet_height_index.h"
+#include "slicer/plane_intersection.h"
+#include "slicer/slice_fill.h"
+#include "slicer/tests/naive_slice_fill.h"
+
+namespace {
+
+// Caps that keep one input within a few milliseconds: the reference asks
+// every segment on every row and sorts by selection.
+constexpr std::uint32_t kMaxFacets = 64;
+constexpr std::int32_t kMaxPageSide = 96;
+constexpr std::uint64_t kMaxRows = 2048;
+constexpr std::uint64_t kMaxRowWork = std::uint64_t{1} << 22;  // rows x segments^2
+
+// Index 0 first: the zero bytes of an ordinary header give 254 dpi, a tenth
+// of a millimetre, so the seed models land on the page. 0 is the "no pitch"
+// resolution the fill must survive too.
+constexpr std::int32_t kResolutions[8] = {254, 25, 600, 1, 8, 300, 1200, 0};
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "fill_fuzz: %s\n", what);
+    std::abort();
+  }
+}
+
+struct PageChoice {
+  std::int32_t width = 0, height = 0;
+  FillFrame frame;
+};
+
+PageChoice ChoosePage(const std::uint8_t* header, const Float3& modelMin) {
+  PageChoice page;
+  page.frame.PrinterDpiX = kResolutions[header[16] % 8];
+  page.frame.PrinterDpiY = kResolutions[header[17] % 8];
+  // Zero bytes give a 48-pixel page; every side from 0 (no storage) to the cap.
+  page.width = (header[18] + 48) % (kMaxPageSide + 1);
+  page.height = (header[19] + 48) % (kMaxPageSide + 1);
+  page.frame.ModelMinX = modelMin.x;
+  page.frame.ModelMinY = modelMin.y;
+  if (header[20] & 1) {
+    std::memcpy(&page.frame.ModelMinX, header + 24, sizeof(float));
+    std::memcpy(&page.frame.ModelMinY, header + 28, sizeof(float));
+  }
+  return page;
+}
+
+// How many rows the fill will step through, counted the fill's way, or
+// kMaxRows + 1 when more: an outline a kilometre tall at 1200 dpi would keep
+// the reference busy for minutes.
+std::uint64_t RowsToScan(const std::vector<Segment>& segments, std::int32_t dpiY) {
+  if (segments.empty() || dpiY < 1) return 0;
+  Float2 lo, hi;
+  ComputeSegmentBounds(segments, lo, hi);
+  const double pitchY = 25.4 / dpiY;
+  std::uint64_t rows = 0;
+  for (double y = lo.y; y < hi.y && rows <= kMaxRows; ++rows) {
+    const double next = y + pitchY;
+    if (next == y) return rows + 1;
+    y = next;
+  }
+  return rows;
+}
+
+bool AffordableFill(const std::vector<Segment>& segments, std::int32_t dpiY) {
+  const std::uint64_t rows = RowsToScan(segments, dpiY);
+  const std::uint64_t n = segments.size();
+  return rows <= kMaxRows && rows * n * n <= kMaxRowWork;
+}
+
+bool SameBits(const void* a, const void* b, std::size_t n) { return n == 0 || std::memcmp(a, b, n) == 0; }
+
+void FillBothWays(const std::vector<Segment>& segments, const PageChoice& page) {
+  RecordingSink fastSink, plainSink;
+  FillState fastState, plainState;
+  const auto fast = FillSliceBitmap(page.width, page.height, 0, segments, page.frame, fastState, fastSink);
+  const auto plain = CreateSliceBitmap(page.width, page.height, 0);
+  naive::FillSliceRows(*plain, segments, page.frame, plainState, plainSink);
+
+  Check(fast->width == plain->width && fast->height == plain->height &&
+            fast->bytesPerLine == plain->bytesPerLine,
+        "pages of other shapes");
+  const std::size_t bytes =
+      fast->bytesPerLine * static_cast<std::size_t>(fast->height > 0 ? fast->height : 0);
+  Check(SameBits(fast->bits.get(), plain->bits.get(), bytes), "fill painted other bits than the reference");
+  Check(fastSink.messages == plainSink.messages, "fill showed other warnings than the reference");
+  Check(SameBits(&fastState.SegMin, &plainState.SegMin, sizeof(Float2)) &&
+            SameBits(&fastState.SegMax, &plainState.SegMax, sizeof(Float2)),
+        "fill left other segment bounds than the reference");
+  Check(SameBits(&fastState.ScanY, &plainState.ScanY, sizeof(double)),
+        "fill stopped at another row than the reference");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < stl::kMinimumFileBytes) return 0;
+  std::uint64_t facets = (size - stl::kFirstFacetOffset) / stl::kFacetBytes;
+  if (facets > kMaxFacets) facets = kMaxFacets;
+
+  // The input's facets as an image of exactly that many, count field set.
+  StlImage image;
+  image.size = stl::kFirstFacetOffset + stl::kFacetBytes * facets;
+  image.bytes = std::make_unique<std::byte[]>(image.size);
+  std::memcpy(image.bytes.get(), data, image.size);
+  const std::uint32_t count = static_cast<std::uint32_t>(facets);
+  std::memcpy(image.bytes.get() + stl::kCountOffset, &count, sizeof count);
+
+  Float3 lo, hi;
+  ComputeModelBounds(image, lo, hi);
+  const FacetHeightIndex index = FacetHeightIndex::Build(image);
+  const PageChoice page = ChoosePage(data, lo);
+
+  double fromHeader;
+  std::memcpy(&fromHeader, data + 8, sizeof fromHeader);
+  const double heights[] = {(static_cast<double>(lo.z) + hi.z) / 2, LoadVertex(image.bytes.get(), 0, 0).z,
+                            fromHeader};
+  std::vector<Segment> segments;
+  for (const double z : heights)
+    for (const SliceDirection direction : {SliceDirection::FromTop, SliceDirection::FromBottom}) {
+      RecordingSink cutSink;
+      IntersectSlicePlane(image, index, z, direction, segments, cutSink);
+      // The window fills only outlines of two or more segments.
+      if (segments.size() >= 2 && AffordableFill(segments, page.frame.PrinterDpiY))
+        FillBothWays(segments, page);
+    }
+  return 0;
+}
