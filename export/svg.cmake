@@ -25,14 +25,8 @@ if(LAMELOR_BUILD_BENCHMARKS)
   target_compile_definitions(svg_benchmarks PRIVATE LAMELOR_MODELS_DIR="${LAMELOR_MODELS_DIR}")
 endif()
 
-# Bytes as segments of any float bits, through chaining and writing; built
-# like slicer's stl_fuzz (libFuzzer with LAMELOR_FUZZ, else a corpus replay).
-if(LAMELOR_FUZZ)
-  add_executable(svg_fuzz ${CMAKE_CURRENT_LIST_DIR}/fuzz/svg_fuzz.cpp)
-  target_compile_options(svg_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-  target_link_options(svg_fuzz PRIVATE -fsanitize=fuzzer,address,undefined)
-else()
-  add_executable(svg_fuzz ${CMAKE_CURRENT_LIST_DIR}/fuzz/svg_fuzz.cpp ${PROJECT_SOURCE_DIR}/slicer/fuzz/replay_main.cpp)
-endif()
-target_link_libraries(svg_fuzz PRIVATE lamelor_svg lamelor_slicer lamelor_model lamelor_texts_en)
-add_test(NAME svg_fuzz_replay COMMAND svg_fuzz ${CMAKE_CURRENT_LIST_DIR}/fuzz/corpus-svg)
+# Bytes as segments of any float bits, through chaining and writing
+# (cmake/fuzz.cmake).
+lamelor_add_fuzz_target(NAME svg_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz/svg_fuzz.cpp
+                        LIBRARIES lamelor_svg lamelor_slicer lamelor_model lamelor_texts_en
+                        CORPUS ${CMAKE_CURRENT_LIST_DIR}/fuzz/corpus-svg)

@@ -20,7 +20,7 @@ cd "$root"
 targets=(
   "stl_fuzz       slicer  slicer/fuzz/corpus       -max_len=4096"
   "fill_fuzz      slicer  slicer/fuzz/corpus-fill  -max_len=4096"
-  "stl_text_fuzz  model   model/fuzz/corpus-text   -max_len=16384"
+  "stl_text_fuzz  model   model/fuzz/corpus-text   -max_len=16384 -dict=model/fuzz/stl_text.dict"
   "svg_fuzz       export  export/fuzz/corpus-svg   -max_len=16384"
 )
 
