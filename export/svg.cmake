@@ -2,6 +2,7 @@
 add_library(lamelor_svg STATIC
   ${CMAKE_CURRENT_LIST_DIR}/outline_chains.cpp
   ${CMAKE_CURRENT_LIST_DIR}/svg_slice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/outline_clip.cpp
 )
 target_include_directories(lamelor_svg PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(lamelor_svg PUBLIC lamelor_slicer)

@@ -24,26 +24,23 @@ bool SvgSheetWriter::WriteSheet(const Sheet& sheet) {
   info.sliceZ = sheet.sliceZ;
   info.sheetWidthMm = sheet.widthMm;
   info.sheetHeightMm = sheet.heightMm;
-  static const std::vector<Segment> kNoSegments;
-  const std::vector<Segment>* segments = &kNoSegments;
-  if (!sheet.outlines.empty()) {
-    const PlacedOutline& outline = sheet.outlines.front();
-    segments = outline.segments;
-    info.originXmm = outline.originXmm;
-    info.originYmm = outline.originYmm;
-    info.ModelMinX = outline.ModelMinX;
-    info.ModelMinY = outline.ModelMinY;
-    info.colour = outline.colour;
-  }
+  info.colour = sheet.colour;
+  outlines_.clear();
+  for (const PlacedOutline& outline : sheet.outlines)
+    outlines_.push_back({outline.segments, outline.placement});
 
-  const std::string path = folder_ + "/" + SvgFileName(sheet.sliceNumber, digits_, sheet.sliceZ);
+  // Named as the PNG files are when the options name the sheet (tiles,
+  // nested sheets, contact sheets).
+  const std::string path = folder_ + "/" +
+                           (sheet.fileName.empty() ? SvgFileName(sheet.sliceNumber, digits_, sheet.sliceZ)
+                                                   : sheet.fileName + ".svg");
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (file == nullptr) {
     error_ = path + ": " + std::strerror(errno);
     return false;
   }
   SvgSliceStats stats;
-  bool ok = WriteSliceSvg(file, *segments, info, stats);
+  bool ok = WriteSheetSvg(file, info, outlines_, sheet.aids, stats);
   ok = std::fclose(file) == 0 && ok;
   if (!ok) {
     error_ = path + ": cannot write the SVG";

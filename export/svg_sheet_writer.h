@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "export/sheet_writer.h"
+#include "export/svg_slice.h"
 #include "model/message_sink.h"
 
 class SvgSheetWriter : public SheetWriter {
@@ -19,6 +21,7 @@ class SvgSheetWriter : public SheetWriter {
   std::string folder_;
   int digits_;
   MessageSink& sink_;
+  std::vector<SvgOutline> outlines_;  // reused from sheet to sheet
 };
 
 // "slice-0012-z14.30mm.svg": the number padded to `digits`, the height in
