@@ -5,6 +5,7 @@
 
 #include "export/outline_chains.h"
 #include "export/outline_clip.h"
+#include "export/shortest_number.h"
 
 namespace {
 
@@ -16,10 +17,8 @@ constexpr double kOpenChainStrokeMm = 0.1;
 constexpr double kCapitalHeightPerSize = 0.73;
 
 void AppendNumber(std::string& text, double value) {
-  // Shortest round trip of a double is at most 24 characters.
-  char digits[32];
-  const auto result = std::to_chars(digits, digits + sizeof digits, std::isfinite(value) ? value : 0.0);
-  text.append(digits, result.ptr);
+  char digits[kShortestNumberChars];
+  text.append(digits, WriteShortestNumber(digits, std::isfinite(value) ? value : 0.0));
 }
 
 void AppendUnsigned(std::string& text, std::uint32_t value) {
