@@ -1,11 +1,28 @@
 #include "export/svg_sheet_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "export/png_writer.h"
 #include "export/svg_slice.h"
+
+namespace {
+
+bool WriteAll(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t written = write(fd, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
 
 std::string SvgFileName(std::uint32_t sliceNumber, int digits, double sliceZ) {
   char height[64];
@@ -34,14 +51,17 @@ bool SvgSheetWriter::WriteSheet(const Sheet& sheet) {
   const std::string path = folder_ + "/" +
                            (sheet.fileName.empty() ? SvgFileName(sheet.sliceNumber, digits_, sheet.sliceZ)
                                                    : sheet.fileName + ".svg");
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
+  // The whole document in one buffer and one write: no stdio buffer to copy
+  // through, no status query per file.
+  SvgSliceStats stats;
+  FormatSheetSvg(text_, info, outlines_, sheet.aids, stats);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
     error_ = path + ": " + std::strerror(errno);
     return false;
   }
-  SvgSliceStats stats;
-  bool ok = WriteSheetSvg(file, info, outlines_, sheet.aids, stats);
-  ok = std::fclose(file) == 0 && ok;
+  bool ok = WriteAll(fd, text_);
+  ok = close(fd) == 0 && ok;
   if (!ok) {
     error_ = path + ": cannot write the SVG";
     return false;

@@ -22,6 +22,7 @@ class SvgSheetWriter : public SheetWriter {
   int digits_;
   MessageSink& sink_;
   std::vector<SvgOutline> outlines_;  // reused from sheet to sheet
+  std::string text_;
 };
 
 // "slice-0012-z14.30mm.svg": the number padded to `digits`, the height in
