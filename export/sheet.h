@@ -26,9 +26,14 @@ struct PlacedBitmap {
 
 // A slice outline at true scale, placed on the sheet as `placement` says
 // (export/vector_sheet.h).
+struct OutlineChains;
+
 struct PlacedOutline {
   const std::vector<Segment>* segments = nullptr;
   OutlinePlacement placement;
+  // The segments chained, when a writer did it on the run's thread
+  // (SheetWriter::PrepareSheet); none: the writer chains them itself.
+  std::shared_ptr<const OutlineChains> chains;
 };
 
 struct Sheet {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "export/outline_chains.h"
 #include "export/png_writer.h"
 #include "export/svg_slice.h"
 
@@ -33,6 +34,14 @@ std::string SvgFileName(std::uint32_t sliceNumber, int digits, double sliceZ) {
 SvgSheetWriter::SvgSheetWriter(std::string folder, int digits, MessageSink& sink)
     : folder_(std::move(folder)), digits_(digits), sink_(sink) {}
 
+void SvgSheetWriter::PrepareSheet(Sheet& sheet) {
+  for (PlacedOutline& outline : sheet.outlines) {
+    auto chains = std::make_shared<OutlineChains>();
+    ChainOutline(*outline.segments, *chains);
+    outline.chains = std::move(chains);
+  }
+}
+
 bool SvgSheetWriter::WriteSheet(const Sheet& sheet) {
   SvgSliceInfo info;
   info.title = sheet.title;
@@ -44,7 +53,7 @@ bool SvgSheetWriter::WriteSheet(const Sheet& sheet) {
   info.colour = sheet.colour;
   outlines_.clear();
   for (const PlacedOutline& outline : sheet.outlines)
-    outlines_.push_back({outline.segments, outline.placement});
+    outlines_.push_back({outline.segments, outline.placement, outline.chains.get()});
 
   // Named as the PNG files are when the options name the sheet (tiles,
   // nested sheets, contact sheets).

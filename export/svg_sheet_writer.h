@@ -14,6 +14,8 @@ class SvgSheetWriter : public SheetWriter {
   // Open chains and dropped segments are reported through `sink`, which
   // must accept messages from the writer's thread.
   SvgSheetWriter(std::string folder, int digits, MessageSink& sink);
+  // Chains the sheet's outlines.
+  void PrepareSheet(Sheet& sheet) override;
   bool WriteSheet(const Sheet& sheet) override;
   bool Finish() override { return true; }
 

@@ -274,13 +274,14 @@ bool WriteText(std::FILE* out, const std::string& text) {
 
 void FormatSheetSvg(std::string& text, const SvgSliceInfo& info, const std::vector<SvgOutline>& outlines,
                     const VectorAids& aids, SvgSliceStats& stats) {
-  thread_local OutlineChains chains;
+  thread_local OutlineChains chainedHere;
   stats = SvgSliceStats{};
   text.clear();
   AppendHead(text, info);
   const std::string colour = ColourText(info.colour);
   for (const SvgOutline& outline : outlines) {
-    ChainOutline(*outline.segments, chains);
+    if (outline.chains == nullptr) ChainOutline(*outline.segments, chainedHere);
+    const OutlineChains& chains = outline.chains != nullptr ? *outline.chains : chainedHere;
     stats.droppedSegments += chains.droppedSegments;
     for (const OutlineChain& chain : chains.chains) ++(chain.closed ? stats.closedLoops : stats.openChains);
     AppendOutline(text, chains, outline.placement, colour);

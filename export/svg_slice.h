@@ -36,9 +36,12 @@ struct SvgSliceStats {
 bool WriteSliceSvg(std::FILE* out, const std::vector<Segment>& Segments, const SvgSliceInfo& info,
                    SvgSliceStats& stats);
 
+struct OutlineChains;
+
 struct SvgOutline {
   const std::vector<Segment>* segments = nullptr;
   OutlinePlacement placement;
+  const OutlineChains* chains = nullptr;  // `segments` already chained (ChainOutline); none: chained here
 };
 
 // The same document for a sheet of the stack-building options: each
