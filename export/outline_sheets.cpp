@@ -81,7 +81,7 @@ void OutlineSheetComposer::AddPlain(const SliceResult& slice, std::vector<Sheet>
   if (!slice.empty) {
     // Mirrored as the page is: column c goes to sheet width - 1 - c.
     const double x = plan_.options.mirror ? plan_.sheet.width - offsetX : offsetX;
-    sheet.outlines.push_back({&slice.segments, Place(x, offsetY, plan_.options.mirror)});
+    sheet.outlines.push_back({&slice.segments, Place(x, offsetY, plan_.options.mirror), nullptr});
   }
   // As PaintCross and PaintRing draw them: two bars `t` wide through the
   // box's centre, and a ring `t` wide inside the box's inscribed circle.
@@ -124,7 +124,7 @@ void OutlineSheetComposer::AddTiles(const SliceResult& slice, std::vector<Sheet>
         placement.clipped = true;
         placement.clip = {onSheet.x * mmPerPxX_, onSheet.y * mmPerPxY_, onSheet.Right() * mmPerPxX_,
                           onSheet.Bottom() * mmPerPxY_};
-        sheet.outlines.push_back({&slice.segments, placement});
+        sheet.outlines.push_back({&slice.segments, placement, nullptr});
       }
       for (const PixelRect& line :
            CropMarkLines(onSheet, CropMarkLengthPx(plan_), plan_.clearance, plan_.lineThickness))
@@ -146,7 +146,7 @@ void OutlineSheetComposer::AddNested(const SliceResult& slice, std::vector<Sheet
     // The sheet outlives the slice: it keeps a copy of the segments.
     auto kept = std::make_shared<const std::vector<Segment>>(slice.segments);
     const double x = plan_.options.mirror ? cell.x + footprint.width : cell.x;
-    nestSheet_.outlines.push_back({kept.get(), Place(x, cell.y, plan_.options.mirror)});
+    nestSheet_.outlines.push_back({kept.get(), Place(x, cell.y, plan_.options.mirror), nullptr});
     nestSheet_.keptSegments.push_back(std::move(kept));
   }
   nestSheet_.aids.labels.push_back(Text(SliceLabelText(slice.sliceNumber, plan_.run.SliceCount, slice.sliceZ),
@@ -194,7 +194,7 @@ void OutlineSheetComposer::AddThumbnail(const SliceResult& slice) {
     OutlinePlacement placement =
         Place(mirror ? cell.x + static_cast<double>(footprint.width) / factor : cell.x, cell.y, mirror);
     placement.shrink = factor;
-    sheet.outlines.push_back({kept.get(), placement});
+    sheet.outlines.push_back({kept.get(), placement, nullptr});
     sheet.keptSegments.push_back(std::move(kept));
   }
   sheet.aids.labels.push_back(Text(std::to_string(slice.sliceNumber), cell.x,

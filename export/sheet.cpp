@@ -27,7 +27,7 @@ std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& la
     place.originYmm = slice.y * kMillimetresPerInch / layout.dpiY;
     place.ModelMinX = layout.ModelMinX;
     place.ModelMinY = layout.ModelMinY;
-    sheet.outlines.push_back({&slice.segments, place});
+    sheet.outlines.push_back({&slice.segments, place, nullptr});
   }
   std::vector<Sheet> sheets;
   sheets.push_back(std::move(sheet));
