@@ -89,7 +89,7 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
       ->check(millimetres)
       ->default_str("4");
   app.add_flag("--overview", sheets.overview,
-               "A contact sheet of every slice (PDF: the first page; PNG: overview.png)");
+               "A contact sheet of every slice (PDF: the first page; PNG, SVG: overview.png, overview.svg)");
   app.add_option("--margin", sheets.marginMm, "Sheet edge kept free for marks and labels, mm")
       ->check(millimetres)
       ->default_str("8");
@@ -145,7 +145,5 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   options.format = format == "pdf"   ? ExportFormat::kPdf
                    : format == "png" ? ExportFormat::kPng
                                      : ExportFormat::kSvg;
-  if (options.format == ExportFormat::kSvg && options.sheets.Any())
-    return BadArgument("--label, --marks, --mirror, --tile, --nest and --overview are for pdf and png");
   return -1;
 }

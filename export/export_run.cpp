@@ -9,6 +9,7 @@
 #include <new>
 
 #include "export/exit_status.h"
+#include "export/outline_sheets.h"
 #include "export/output_target.h"
 #include "export/pdf_writer.h"
 #include "export/png_writer.h"
@@ -132,6 +133,7 @@ int Export(const ExportOptions& options) {
   // The sheet options' places, fixed for the run from the model's bounds.
   SheetPlan plan;
   std::unique_ptr<SheetComposer> composer;
+  std::unique_ptr<OutlineSheetComposer> outlineComposer;
   if (options.sheets.Any()) {
     const SliceOffsets offsets = ComputeSliceOffsets(options.offsetX, options.offsetY, 1.0f,
                                                      options.offsetInMillimetres, options.dpiX, options.dpiY);
@@ -141,7 +143,7 @@ int Export(const ExportOptions& options) {
     if (!PlanSheets(options.sheets, sheetRun, plan, sink)) return kExitPageTooSmall;
     // Instead of the size message: what the grid needs.
     if (plan.tiles) std::fprintf(stderr, "%s\n", SheetsPerSliceText(plan.tiles->SheetsPerSlice()).c_str());
-    composer = std::make_unique<SheetComposer>(plan);
+    if (options.format != ExportFormat::kSvg) composer = std::make_unique<SheetComposer>(plan);
   }
 
   if (!target.Create(error)) return Fail(kExitCannotWrite, error);
@@ -167,6 +169,10 @@ int Export(const ExportOptions& options) {
   layout.ModelMinY = model.ModelMin.y;
   layout.colour = options.colour;
   layout.composer = composer.get();
+  if (options.sheets.Any() && options.format == ExportFormat::kSvg) {
+    outlineComposer = std::make_unique<OutlineSheetComposer>(plan, layout);
+    layout.outlineComposer = outlineComposer.get();
+  }
 
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), run.ExpectedPages());
   sink.SetProgressBar(&progress);

@@ -1,10 +1,12 @@
 #include "export/sheet.h"
 
 #include "export/option_sheets.h"
+#include "export/outline_sheets.h"
 #include "slicer/scan_row_arithmetic.h"
 
 std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& layout) {
   if (layout.composer != nullptr) return ComposeOptionSheets(slice, layout);
+  if (layout.outlineComposer != nullptr) return layout.outlineComposer->AddSlice(slice);
   Sheet sheet;
   sheet.title = slice.title;
   sheet.sliceNumber = slice.sliceNumber;
@@ -16,12 +18,16 @@ std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& la
   sheet.dpiY = layout.dpiY;
   sheet.widthMm = layout.widthMm;
   sheet.heightMm = layout.heightMm;
+  sheet.colour = layout.colour;
   if (slice.bitmap) sheet.bitmaps.push_back({slice.bitmap.get(), slice.x, slice.y});
   if (!slice.empty && layout.dpiX >= 1 && layout.dpiY >= 1) {
     // Column 0 of the bitmap lies at ModelMin.x, row 0 at ModelMin.y.
-    sheet.outlines.push_back({&slice.segments, slice.x * kMillimetresPerInch / layout.dpiX,
-                              slice.y * kMillimetresPerInch / layout.dpiY, layout.ModelMinX, layout.ModelMinY,
-                              layout.colour});
+    OutlinePlacement place;
+    place.originXmm = slice.x * kMillimetresPerInch / layout.dpiX;
+    place.originYmm = slice.y * kMillimetresPerInch / layout.dpiY;
+    place.ModelMinX = layout.ModelMinX;
+    place.ModelMinY = layout.ModelMinY;
+    sheet.outlines.push_back({&slice.segments, place, nullptr});
   }
   std::vector<Sheet> sheets;
   sheets.push_back(std::move(sheet));
@@ -29,6 +35,7 @@ std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& la
 }
 
 std::vector<Sheet> FinishSheets(const SheetLayout& layout) {
-  if (layout.composer == nullptr) return {};
-  return FinishOptionSheets(layout);
+  if (layout.composer != nullptr) return FinishOptionSheets(layout);
+  if (layout.outlineComposer != nullptr) return layout.outlineComposer->Finish();
+  return {};
 }

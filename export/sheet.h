@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "export/slice_run.h"
+#include "export/vector_sheet.h"
 #include "slicer/page_bitmap.h"
 #include "slicer/segment.h"
 
@@ -23,14 +24,16 @@ struct PlacedBitmap {
   std::int32_t x = 0, y = 0;
 };
 
-// A slice outline at true scale: the model point (ModelMinX, ModelMinY)
-// lies (originXmm, originYmm) from the sheet's top-left corner, model y
-// growing down the sheet.
+// A slice outline at true scale, placed on the sheet as `placement` says
+// (export/vector_sheet.h).
+struct OutlineChains;
+
 struct PlacedOutline {
   const std::vector<Segment>* segments = nullptr;
-  double originXmm = 0, originYmm = 0;
-  float ModelMinX = 0, ModelMinY = 0;
-  std::uint32_t colour = 0;  // red in the lowest byte
+  OutlinePlacement placement;
+  // The segments chained, when a writer did it on the run's thread
+  // (SheetWriter::PrepareSheet); none: the writer chains them itself.
+  std::shared_ptr<const OutlineChains> chains;
 };
 
 struct Sheet {
@@ -42,6 +45,7 @@ struct Sheet {
   double widthMm = 0, heightMm = 0;
   std::vector<PlacedBitmap> bitmaps;
   std::vector<PlacedOutline> outlines;
+  std::uint32_t colour = 0;  // the print colour, red in the lowest byte
   // Set by the sheet options: bitmaps drawn for this sheet (placed bitmaps
   // point into them), the file name without extension for folder
   // outputs when the slice number alone does not name it, and whether a
@@ -50,9 +54,14 @@ struct Sheet {
   std::vector<std::shared_ptr<const PageBitmap>> composed;
   std::string fileName;
   bool listFirst = false;
+  // The same options for outline outputs: the aids as text and strokes, and
+  // the segments of slices kept for this sheet (outlines point into them).
+  VectorAids aids;
+  std::vector<std::shared_ptr<const std::vector<Segment>>> keptSegments;
 };
 
 class SheetComposer;
+class OutlineSheetComposer;
 
 // The sheet as the run's settings make it, the same for every slice.
 struct SheetLayout {
@@ -65,6 +74,8 @@ struct SheetLayout {
   // The sheet options' composition (labels, marks, mirror, tiles, nesting,
   // contact sheets); none: one sheet per slice as above.
   SheetComposer* composer = nullptr;
+  // The same for outline outputs (SVG), which have segments, not bitmaps.
+  OutlineSheetComposer* outlineComposer = nullptr;
 };
 
 // The sheets of one slice. They point into `slice`, which must outlive them.

@@ -10,6 +10,7 @@ bool SheetPipeline::Push(SliceResult slice) {
   auto batch = std::make_unique<Batch>();
   batch->slice = std::move(slice);
   batch->sheets = ComposeSheets(batch->slice, layout_);
+  for (Sheet& sheet : batch->sheets) writer_.PrepareSheet(sheet);
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !waiting_ || failed_; });
   if (failed_) return false;
@@ -21,6 +22,7 @@ bool SheetPipeline::Push(SliceResult slice) {
 bool SheetPipeline::PushFinalSheets() {
   auto batch = std::make_unique<Batch>();
   batch->sheets = FinishSheets(layout_);
+  for (Sheet& sheet : batch->sheets) writer_.PrepareSheet(sheet);
   if (batch->sheets.empty()) return true;
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !waiting_ || failed_; });

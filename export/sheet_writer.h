@@ -10,6 +10,10 @@ class SheetWriter {
   virtual ~SheetWriter() = default;
   // Writes one sheet; false with `Error()` set when the output failed.
   virtual bool WriteSheet(const Sheet& sheet) = 0;
+  // Work on a sheet that can be done on the run's thread before the sheet
+  // is handed to the writer's (SVG: chaining the outlines), so that the two
+  // cores share it. The sheet must be written the same with or without it.
+  virtual void PrepareSheet(Sheet&) {}
   // Completes the output after the last sheet; false on failure.
   virtual bool Finish() = 0;
   const std::string& Error() const { return error_; }

@@ -2,9 +2,13 @@
 add_library(lamelor_svg STATIC
   ${CMAKE_CURRENT_LIST_DIR}/outline_chains.cpp
   ${CMAKE_CURRENT_LIST_DIR}/svg_slice.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/outline_clip.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/shortest_number.cpp
 )
 target_include_directories(lamelor_svg PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(lamelor_svg PUBLIC lamelor_slicer)
+# fmt's header-only form: its shortest-digits search, no library to ship.
+find_package(fmt REQUIRED)
+target_link_libraries(lamelor_svg PUBLIC lamelor_slicer PRIVATE fmt::fmt-header-only)
 
 # The tests rasterise documents with Qt SVG to compare them with the page bitmap.
 find_package(Qt6 REQUIRED COMPONENTS Gui Svg)
@@ -12,6 +16,7 @@ add_executable(svg_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/outline_chains_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/svg_slice_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/svg_models_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/shortest_number_test.cpp
 )
 target_link_libraries(svg_tests PRIVATE lamelor_svg lamelor_slicer lamelor_model lamelor_texts_en Qt6::Gui Qt6::Svg GTest::gtest_main)
 target_compile_definitions(svg_tests PRIVATE LAMELOR_MODELS_DIR="${LAMELOR_MODELS_DIR}")

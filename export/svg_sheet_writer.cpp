@@ -1,11 +1,29 @@
 #include "export/svg_sheet_writer.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "export/outline_chains.h"
 #include "export/png_writer.h"
 #include "export/svg_slice.h"
+
+namespace {
+
+bool WriteAll(int fd, const std::string& text) {
+  for (std::size_t done = 0; done < text.size();) {
+    const ssize_t written = write(fd, text.data() + done, text.size() - done);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    done += static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+}  // namespace
 
 std::string SvgFileName(std::uint32_t sliceNumber, int digits, double sliceZ) {
   char height[64];
@@ -16,6 +34,14 @@ std::string SvgFileName(std::uint32_t sliceNumber, int digits, double sliceZ) {
 SvgSheetWriter::SvgSheetWriter(std::string folder, int digits, MessageSink& sink)
     : folder_(std::move(folder)), digits_(digits), sink_(sink) {}
 
+void SvgSheetWriter::PrepareSheet(Sheet& sheet) {
+  for (PlacedOutline& outline : sheet.outlines) {
+    auto chains = std::make_shared<OutlineChains>();
+    ChainOutline(*outline.segments, *chains);
+    outline.chains = std::move(chains);
+  }
+}
+
 bool SvgSheetWriter::WriteSheet(const Sheet& sheet) {
   SvgSliceInfo info;
   info.title = sheet.title;
@@ -24,27 +50,27 @@ bool SvgSheetWriter::WriteSheet(const Sheet& sheet) {
   info.sliceZ = sheet.sliceZ;
   info.sheetWidthMm = sheet.widthMm;
   info.sheetHeightMm = sheet.heightMm;
-  static const std::vector<Segment> kNoSegments;
-  const std::vector<Segment>* segments = &kNoSegments;
-  if (!sheet.outlines.empty()) {
-    const PlacedOutline& outline = sheet.outlines.front();
-    segments = outline.segments;
-    info.originXmm = outline.originXmm;
-    info.originYmm = outline.originYmm;
-    info.ModelMinX = outline.ModelMinX;
-    info.ModelMinY = outline.ModelMinY;
-    info.colour = outline.colour;
-  }
+  info.colour = sheet.colour;
+  outlines_.clear();
+  for (const PlacedOutline& outline : sheet.outlines)
+    outlines_.push_back({outline.segments, outline.placement, outline.chains.get()});
 
-  const std::string path = folder_ + "/" + SvgFileName(sheet.sliceNumber, digits_, sheet.sliceZ);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
+  // Named as the PNG files are when the options name the sheet (tiles,
+  // nested sheets, contact sheets).
+  const std::string path = folder_ + "/" +
+                           (sheet.fileName.empty() ? SvgFileName(sheet.sliceNumber, digits_, sheet.sliceZ)
+                                                   : sheet.fileName + ".svg");
+  // The whole document in one buffer and one write: no stdio buffer to copy
+  // through, no status query per file.
+  SvgSliceStats stats;
+  FormatSheetSvg(text_, info, outlines_, sheet.aids, stats);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
     error_ = path + ": " + std::strerror(errno);
     return false;
   }
-  SvgSliceStats stats;
-  bool ok = WriteSliceSvg(file, *segments, info, stats);
-  ok = std::fclose(file) == 0 && ok;
+  bool ok = WriteAll(fd, text_);
+  ok = close(fd) == 0 && ok;
   if (!ok) {
     error_ = path + ": cannot write the SVG";
     return false;

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "export/sheet_writer.h"
+#include "export/svg_slice.h"
 #include "model/message_sink.h"
 
 class SvgSheetWriter : public SheetWriter {
@@ -12,6 +14,8 @@ class SvgSheetWriter : public SheetWriter {
   // Open chains and dropped segments are reported through `sink`, which
   // must accept messages from the writer's thread.
   SvgSheetWriter(std::string folder, int digits, MessageSink& sink);
+  // Chains the sheet's outlines.
+  void PrepareSheet(Sheet& sheet) override;
   bool WriteSheet(const Sheet& sheet) override;
   bool Finish() override { return true; }
 
@@ -19,6 +23,8 @@ class SvgSheetWriter : public SheetWriter {
   std::string folder_;
   int digits_;
   MessageSink& sink_;
+  std::vector<SvgOutline> outlines_;  // reused from sheet to sheet
+  std::string text_;
 };
 
 // "slice-0012-z14.30mm.svg": the number padded to `digits`, the height in

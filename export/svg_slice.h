@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "export/vector_sheet.h"
 #include "slicer/segment.h"
 
 struct SvgSliceInfo {
@@ -34,3 +35,26 @@ struct SvgSliceStats {
 // that reads back as the same double. False when writing failed.
 bool WriteSliceSvg(std::FILE* out, const std::vector<Segment>& Segments, const SvgSliceInfo& info,
                    SvgSliceStats& stats);
+
+struct OutlineChains;
+
+struct SvgOutline {
+  const std::vector<Segment>* segments = nullptr;
+  OutlinePlacement placement;
+  const OutlineChains* chains = nullptr;  // `segments` already chained (ChainOutline); none: chained here
+};
+
+// The same document for a sheet of the stack-building options: each
+// outline placed (and mirrored, shrunk or clipped) as it says, its loops one
+// path and its open chains polylines; then the aids, each kind a group of
+// its own that a cutter can engrave or ignore: <g id="labels"> (text),
+// <g id="registration-marks"> (crosses and dowel circles as strokes) and
+// <g id="crop-marks">. `info`'s origin and minimum are not used. With one
+// unmirrored, unshrunk, unclipped outline and no aids the bytes are
+// WriteSliceSvg's. `stats` sums the outlines.
+bool WriteSheetSvg(std::FILE* out, const SvgSliceInfo& info, const std::vector<SvgOutline>& outlines,
+                   const VectorAids& aids, SvgSliceStats& stats);
+
+// The document as text, as WriteSheetSvg writes it.
+void FormatSheetSvg(std::string& text, const SvgSliceInfo& info, const std::vector<SvgOutline>& outlines,
+                    const VectorAids& aids, SvgSliceStats& stats);
