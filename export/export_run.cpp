@@ -9,6 +9,7 @@
 #include <new>
 
 #include "export/exit_status.h"
+#include "export/ink_box.h"
 #include "export/output_target.h"
 #include "export/pdf_writer.h"
 #include "export/png_writer.h"
@@ -65,12 +66,17 @@ int LoadModel(const ExportOptions& options, LoadedModel& model, StderrSink& sink
   return sink.LastMessage() == Texts().outOfMemory ? kExitOutOfMemory : kExitModelRefused;
 }
 
+// `inkLimit`: where the fill can ink the run's slice bitmaps (see SliceInkLimit).
 std::unique_ptr<SheetWriter> MakeWriter(const ExportOptions& options, const std::string& path,
-                                        std::FILE* file, int digits, [[maybe_unused]] MessageSink& sink) {
+                                        std::FILE* file, int digits, const InkBox& inkLimit,
+                                        [[maybe_unused]] MessageSink& sink) {
   switch (options.format) {
-    case ExportFormat::kPdf:
-      return std::make_unique<PdfWriter>(file, BaseName(options.modelFile),
-                                         "lamelor-export " LAMELOR_VERSION);
+    case ExportFormat::kPdf: {
+      auto pdf =
+          std::make_unique<PdfWriter>(file, BaseName(options.modelFile), "lamelor-export " LAMELOR_VERSION);
+      pdf->LimitSliceInk(inkLimit);
+      return pdf;
+    }
     case ExportFormat::kPng:
       return std::make_unique<PngWriter>(path, digits);
     case ExportFormat::kSvg:
@@ -153,7 +159,8 @@ int Export(const ExportOptions& options) {
     if (file == nullptr) return Fail(kExitCannotWrite, target.TemporaryPath() + ": " + std::strerror(errno));
   }
   const std::unique_ptr<SheetWriter> writer =
-      MakeWriter(options, target.TemporaryPath(), file, NumberDigits(run.LastExpectedSlice()), sink);
+      MakeWriter(options, target.TemporaryPath(), file, NumberDigits(run.LastExpectedSlice()),
+                 SliceInkLimit(sheetMetrics, model.ModelMin, model.ModelMax), sink);
 
   SheetLayout layout;
   layout.widthPx = sheetMetrics.PageWidthPx;
