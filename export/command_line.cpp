@@ -17,6 +17,7 @@ constexpr const char* kExitStatuses =
     "  3    the page is too small for the model, or the resolution is below 1\n"
     "  4    the model file was refused\n"
     "  5    the output cannot be written, or exists and --force was not given\n"
+    "  6    no slice to write (the first slice is beyond the model): no output is made\n"
     "  7    out of memory\n"
     "  130  interrupted (SIGINT), 143 terminated (SIGTERM): no output is left behind\n";
 

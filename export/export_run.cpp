@@ -51,6 +51,13 @@ int Fail(int status, const std::string& text) {
   return status;
 }
 
+// A run that would write nothing leaves no file: an empty document is no
+// document to many readers, and a script must not take it for a result.
+int NoSlices(std::uint32_t sliceCount) {
+  return Fail(kExitNoSlices, "no slice to write: the first slice is beyond the model's " +
+                                 std::to_string(sliceCount) + " slices at this increment; nothing written");
+}
+
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -134,6 +141,7 @@ int Export(const ExportOptions& options) {
   }
   SliceRun run(model, settings, sink);
   if (!run.Start()) return kExitPageTooSmall;
+  if (run.ExpectedPages() == 0) return NoSlices(run.SliceCount());
 
   // The sheet options' places, fixed for the run from the model's bounds.
   SheetPlan plan;
@@ -178,6 +186,7 @@ int Export(const ExportOptions& options) {
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), run.ExpectedPages());
   sink.SetProgressBar(&progress);
   bool writeFailed = false;
+  std::uint32_t slicesWritten = 0;
   {
     SheetPipeline pipeline(*writer, layout);
     SliceResult slice;
@@ -193,8 +202,8 @@ int Export(const ExportOptions& options) {
     if (!writeFailed && gSignal == 0 && !pipeline.PushFinalSheets()) writeFailed = true;
     writeFailed = !pipeline.Drain() || writeFailed;
     std::uint32_t lastSlice = 0;
-    const std::uint32_t written = pipeline.Written(lastSlice);
-    if (written > 0) sink.ShowProgress(written, lastSlice);
+    slicesWritten = pipeline.Written(lastSlice);
+    if (slicesWritten > 0) sink.ShowProgress(slicesWritten, lastSlice);
   }
   sink.SetProgressBar(nullptr);
   progress.Clear();
@@ -203,6 +212,12 @@ int Export(const ExportOptions& options) {
     if (file != nullptr) std::fclose(file);
     target.Discard();
     return 128 + gSignal;
+  }
+  // Should the run end before its first slice after all, the same answer.
+  if (!writeFailed && slicesWritten == 0) {
+    if (file != nullptr) std::fclose(file);
+    target.Discard();
+    return NoSlices(run.SliceCount());
   }
   if (!writeFailed && !writer->Finish()) writeFailed = true;
   if (file != nullptr && std::fclose(file) != 0 && !writeFailed) {
