@@ -37,8 +37,8 @@ bool HasPdfExtension(const std::string& path) {
 
 int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   CLI::App app{
-      "Cuts a binary STL model into slices as Lamelor's window prints them, and writes every slice to\n"
-      "files: one PDF page per slice, or a folder of one PNG or one SVG per slice.",
+      "Cuts an STL model (binary or text) into slices as Lamelor's window prints them, and writes\n"
+      "every slice to files: one PDF page per slice, or a folder of one PNG or one SVG per slice.",
       "lamelor-export"};
   app.footer(kExitStatuses);
   app.set_version_flag("--version", "lamelor-export " LAMELOR_VERSION);
