@@ -17,6 +17,7 @@ constexpr const char* kExitStatuses =
     "  3    the page is too small for the model, or the resolution is below 1\n"
     "  4    the model file was refused\n"
     "  5    the output cannot be written, or exists and --force was not given\n"
+    "  6    no slice to write (the first slice is beyond the model): no output is made\n"
     "  7    out of memory\n"
     "  130  interrupted (SIGINT), 143 terminated (SIGTERM): no output is left behind\n";
 
@@ -36,8 +37,8 @@ bool HasPdfExtension(const std::string& path) {
 
 int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   CLI::App app{
-      "Cuts a binary STL model into slices as Lamelor's window prints them, and writes every slice to\n"
-      "files: one PDF page per slice, or a folder of one PNG or one SVG per slice.",
+      "Cuts an STL model (binary or text) into slices as Lamelor's window prints them, and writes\n"
+      "every slice to files: one PDF page per slice, or a folder of one PNG or one SVG per slice.",
       "lamelor-export"};
   app.footer(kExitStatuses);
   app.set_version_flag("--version", "lamelor-export " LAMELOR_VERSION);

@@ -10,6 +10,7 @@ enum ExitStatus : int {
   kExitPageTooSmall = 3,  // the window's size or resolution message
   kExitModelRefused = 4,  // the reader's message, as the window shows it
   kExitCannotWrite = 5,   // output exists (without --force) or cannot be written
+  kExitNoSlices = 6,      // the first slice is beyond the model: nothing written
   kExitOutOfMemory = kRelocateMemoryExitCode,
   kExitInterrupted = 130,  // SIGINT; SIGTERM gives 143
 };

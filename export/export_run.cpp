@@ -9,6 +9,7 @@
 #include <new>
 
 #include "export/exit_status.h"
+#include "export/ink_box.h"
 #include "export/outline_sheets.h"
 #include "export/output_target.h"
 #include "export/pdf_writer.h"
@@ -51,6 +52,13 @@ int Fail(int status, const std::string& text) {
   return status;
 }
 
+// A run that would write nothing leaves no file: an empty document is no
+// document to many readers, and a script must not take it for a result.
+int NoSlices(std::uint32_t sliceCount) {
+  return Fail(kExitNoSlices, "no slice to write: the first slice is beyond the model's " +
+                                 std::to_string(sliceCount) + " slices at this increment; nothing written");
+}
+
 std::string BaseName(const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -66,12 +74,17 @@ int LoadModel(const ExportOptions& options, LoadedModel& model, StderrSink& sink
   return sink.LastMessage() == Texts().outOfMemory ? kExitOutOfMemory : kExitModelRefused;
 }
 
+// `inkLimit`: where the fill can ink the run's slice bitmaps (see SliceInkLimit).
 std::unique_ptr<SheetWriter> MakeWriter(const ExportOptions& options, const std::string& path,
-                                        std::FILE* file, int digits, [[maybe_unused]] MessageSink& sink) {
+                                        std::FILE* file, int digits, const InkBox& inkLimit,
+                                        [[maybe_unused]] MessageSink& sink) {
   switch (options.format) {
-    case ExportFormat::kPdf:
-      return std::make_unique<PdfWriter>(file, BaseName(options.modelFile),
-                                         "lamelor-export " LAMELOR_VERSION);
+    case ExportFormat::kPdf: {
+      auto pdf =
+          std::make_unique<PdfWriter>(file, BaseName(options.modelFile), "lamelor-export " LAMELOR_VERSION);
+      pdf->LimitSliceInk(inkLimit);
+      return pdf;
+    }
     case ExportFormat::kPng:
       return std::make_unique<PngWriter>(path, digits);
     case ExportFormat::kSvg:
@@ -129,6 +142,7 @@ int Export(const ExportOptions& options) {
   }
   SliceRun run(model, settings, sink);
   if (!run.Start()) return kExitPageTooSmall;
+  if (run.ExpectedPages() == 0) return NoSlices(run.SliceCount());
 
   // The sheet options' places, fixed for the run from the model's bounds.
   SheetPlan plan;
@@ -155,7 +169,8 @@ int Export(const ExportOptions& options) {
     if (file == nullptr) return Fail(kExitCannotWrite, target.TemporaryPath() + ": " + std::strerror(errno));
   }
   const std::unique_ptr<SheetWriter> writer =
-      MakeWriter(options, target.TemporaryPath(), file, NumberDigits(run.LastExpectedSlice()), sink);
+      MakeWriter(options, target.TemporaryPath(), file, NumberDigits(run.LastExpectedSlice()),
+                 SliceInkLimit(sheetMetrics, model.ModelMin, model.ModelMax), sink);
 
   SheetLayout layout;
   layout.widthPx = sheetMetrics.PageWidthPx;
@@ -177,6 +192,7 @@ int Export(const ExportOptions& options) {
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), run.ExpectedPages());
   sink.SetProgressBar(&progress);
   bool writeFailed = false;
+  std::uint32_t slicesWritten = 0;
   {
     SheetPipeline pipeline(*writer, layout);
     SliceResult slice;
@@ -192,8 +208,8 @@ int Export(const ExportOptions& options) {
     if (!writeFailed && gSignal == 0 && !pipeline.PushFinalSheets()) writeFailed = true;
     writeFailed = !pipeline.Drain() || writeFailed;
     std::uint32_t lastSlice = 0;
-    const std::uint32_t written = pipeline.Written(lastSlice);
-    if (written > 0) sink.ShowProgress(written, lastSlice);
+    slicesWritten = pipeline.Written(lastSlice);
+    if (slicesWritten > 0) sink.ShowProgress(slicesWritten, lastSlice);
   }
   sink.SetProgressBar(nullptr);
   progress.Clear();
@@ -202,6 +218,12 @@ int Export(const ExportOptions& options) {
     if (file != nullptr) std::fclose(file);
     target.Discard();
     return 128 + gSignal;
+  }
+  // Should the run end before its first slice after all, the same answer.
+  if (!writeFailed && slicesWritten == 0) {
+    if (file != nullptr) std::fclose(file);
+    target.Discard();
+    return NoSlices(run.SliceCount());
   }
   if (!writeFailed && !writer->Finish()) writeFailed = true;
   if (file != nullptr && std::fclose(file) != 0 && !writeFailed) {

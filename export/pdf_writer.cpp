@@ -9,8 +9,6 @@
 #include <cstdarg>
 #include <cstring>
 
-#include "export/ink_box.h"
-
 namespace {
 
 constexpr std::uint32_t kCatalog = 1, kPageTree = 2, kOutlines = 3, kInfo = 4;
@@ -168,7 +166,10 @@ bool PdfWriter::WriteSheet(const Sheet& sheet) {
   // the sheet's y axis turned upward.
   content = "q\n" + Number(72.0 / sheet.dpiX) + " 0 0 " + Number(72.0 / sheet.dpiY) + " 0 0 cm\n";
   for (const PlacedBitmap& placed : sheet.bitmaps) {
-    const InkBox ink = FindInkBox(*placed.bitmap);
+    const bool sliceOwn = std::none_of(sheet.composed.begin(), sheet.composed.end(),
+                                       [&](const auto& owned) { return owned.get() == placed.bitmap; });
+    const InkBox ink =
+        sliceInkLimit_ && sliceOwn ? FindInkBox(*placed.bitmap, *sliceInkLimit_) : FindInkBox(*placed.bitmap);
     if (ink.Empty()) continue;
     const std::uint32_t image = NewObject(), length = NewObject();
     if (!WriteImage(image, length, *placed.bitmap, ink.left, ink.top, ink.right, ink.bottom)) return false;

@@ -20,9 +20,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "export/ink_box.h"
 #include "export/sheet_writer.h"
 
 struct z_stream_s;
@@ -36,6 +38,12 @@ class PdfWriter : public SheetWriter {
 
   bool WriteSheet(const Sheet& sheet) override;
   bool Finish() override;
+
+  // The run's own slice bitmaps (those a sheet places without owning them)
+  // hold ink only inside `limit`, in bitmap pixels (see SliceInkLimit): the
+  // search for ink looks there only. Bitmaps drawn for a sheet are searched
+  // whole. The bytes written are the same either way.
+  void LimitSliceInk(const InkBox& limit) { sliceInkLimit_ = limit; }
 
  private:
   struct PageEntry {
@@ -58,6 +66,7 @@ class PdfWriter : public SheetWriter {
   bool failed_ = false;
   std::vector<std::uint64_t> offsets_;  // by object number; 0: not written yet
   std::vector<PageEntry> pages_;
+  std::optional<InkBox> sliceInkLimit_;
   std::vector<unsigned char> compressed_;
   std::vector<std::uint8_t> wideRow_;  // one row of 2-bit samples
   // One compressor for every image, reset between them: setting one up costs

@@ -24,8 +24,10 @@ class FileCloser {
 // bytes arrived; fewer than asked means end of file or an error.
 std::uint64_t ReadAt(int fd, std::byte* into, std::uint64_t count, std::uint64_t offset);
 
-// Only a regular file or a block device holds a file image of known size; a
-// folder, a pipe or a character device cannot be read as a model file.
+// Only a regular file or a block device holds a file image of known size.
+// A folder opens on Linux, and a pipe or a character device such as
+// /dev/zero has no size to check a facet count against: none can be read as
+// a model file.
 bool IsReadableAsFile(const struct stat& info);
 
 // The size from the metadata; a block device reports it only through the end seek.

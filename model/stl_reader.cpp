@@ -2,12 +2,11 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <new>
 
+#include "model/file_reading.h"
 #include "model/texts.h"
 
 namespace {
@@ -16,44 +15,6 @@ namespace {
 // of the header is examined.
 constexpr char kTextStlStart[] = "solid ";
 constexpr std::size_t kTextStlStartBytes = sizeof kTextStlStart - 1;
-
-// Closes the descriptor on every path out of the reader.
-class FileCloser {
- public:
-  explicit FileCloser(int fd) : fd_(fd) {}
-  ~FileCloser() { ::close(fd_); }
-  FileCloser(const FileCloser&) = delete;
-  FileCloser& operator=(const FileCloser&) = delete;
-
- private:
-  int fd_;
-};
-
-// Reads up to `count` bytes at `offset`, looping because one read() returns
-// at most about 2 GiB and may be cut short by a signal. Returns how many
-// bytes arrived; fewer than asked means end of file or an error.
-std::uint64_t ReadAt(int fd, std::byte* into, std::uint64_t count, std::uint64_t offset) {
-  std::uint64_t done = 0;
-  while (done < count) {
-    const ssize_t got = ::pread(fd, into + done, count - done, static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
-    done += static_cast<std::uint64_t>(got);
-  }
-  return done;
-}
-
-// Only a regular file or a block device holds a file image of known size.
-// A folder opens on Linux, and a pipe or a character device such as
-// /dev/zero has no size to check the count against: none can be read as a file.
-bool IsReadableAsFile(const struct stat& info) { return S_ISREG(info.st_mode) || S_ISBLK(info.st_mode); }
-
-// The size from the metadata; a block device reports it only through the end seek.
-std::uint64_t FileSize(int fd, const struct stat& info) {
-  if (S_ISREG(info.st_mode)) return static_cast<std::uint64_t>(info.st_size);
-  const off_t end = ::lseek(fd, 0, SEEK_END);
-  return end < 0 ? 0 : static_cast<std::uint64_t>(end);
-}
 
 }  // namespace
 
@@ -97,7 +58,8 @@ std::int64_t ReadStlFile(const std::string& fileName, StlImage& StlImage, Messag
   }
   // In 64 bits the largest count gives about 2.1e11, so the product cannot
   // wrap and a huge count can never alias a small file size.
-  const std::uint64_t expectedSize = stl::kFirstFacetOffset + stl::kFacetBytes * std::uint64_t{LoadUint32(countBytes)};
+  const std::uint64_t expectedSize =
+      stl::kFirstFacetOffset + stl::kFacetBytes * std::uint64_t{LoadUint32(countBytes)};
   if (expectedSize != fileSize) {
     sink.ShowError(texts.trianglesNotMatched);
     return 0;

@@ -15,7 +15,8 @@ if [ -f "$build/CMakeCache.txt" ]; then
   # Packages carry optimised code only; the debug information is stripped.
   type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
   case "$type" in
-    RelWithDebInfo | Release) ;;
+    # Empty: configured without a type, which the project takes as RelWithDebInfo.
+    '' | RelWithDebInfo | Release) ;;
     *)
       echo "package.sh: $build is configured as '$type'; packages are made from RelWithDebInfo or Release" >&2
       exit 2

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "export/export_options.h"
+#include "export/ink_box.h"
 #include "export/pdf_writer.h"
 #include "export/sheet_pipeline.h"
 #include "export/slice_run.h"
@@ -94,6 +95,7 @@ void BM_RobotToA4Pdf(benchmark::State& state) {
     ++runs;
     std::FILE* out = std::fopen("/dev/null", "wb");
     PdfWriter writer(out, "robot", "benchmark");
+    writer.LimitSliceInk(SliceInkLimit(settings.metrics, model.ModelMin, model.ModelMax));  // as the program
     const auto start = std::chrono::steady_clock::now();
     pages = RunAll(model, settings, writer, sink);
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -159,6 +159,35 @@ TEST_F(ExportProgram, ExistingOutputIsReplacedOnlyWithForce) {
   EXPECT_EQ(names, (std::vector<std::string>{"slice-0001.png", "slice-0002.png"}));
 }
 
+TEST_F(ExportProgram, NoSliceToWriteMakesNoOutput) {
+  // From the top the 5 mm box has slices 1..5 at z = 5, 4, 3, 2, 1 (z = 0 is its bottom).
+  const std::string message =
+      "lamelor-export: no slice to write: the first slice is beyond the model's 5 slices at this increment; "
+      "nothing written\n";
+  const std::vector<std::vector<std::string>> cases = {
+      {"-o", Path("out.pdf"), "--first", "6"},
+      {"-o", Path("out.pdf"), "--first", "1000", "--from-bottom"},
+      {"-o", Path("pngs"), "--format", "png", "--first", "6", "--dpi", "50"},
+      {"-o", Path("pngs"), "--format", "png", "--first", "6", "--dpi", "50", "--overview", "--label"},
+      {"-o", Path("cut"), "--format", "svg", "--first", "7"},
+  };
+  for (const std::vector<std::string>& args : cases) {
+    SCOPED_TRACE(args[1] + " " + args.back());
+    std::vector<std::string> all = {Path("box.stl")};
+    all.insert(all.end(), args.begin(), args.end());
+    const ProgramRun run = Run(all);
+    EXPECT_EQ(run.status, 6);
+    EXPECT_EQ(run.err, message);
+    EXPECT_TRUE(Leftovers().empty());
+  }
+  // An existing output stays as it was, --force or not; the last slice still gives a page.
+  WriteText("out.pdf", "keep me");
+  EXPECT_EQ(Run({Path("box.stl"), "-o", Path("out.pdf"), "--first", "6", "--force"}).status, 6);
+  std::ifstream kept(Path("out.pdf"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "keep me");
+  EXPECT_EQ(Run({Path("box.stl"), "-o", Path("out.pdf"), "--first", "5", "--force"}).status, 0);
+}
+
 TEST_F(ExportProgram, InterruptedRunLeavesNoOutput) {
   // 100 mm high at 0.01 mm: ten thousand A4 pages, far more than the moment
   // the run is interrupted.

@@ -122,8 +122,9 @@ class ExportWindowTest : public QObject {
     (fromTop ? form->RadioButton1 : form->RadioButton2)->setChecked(true);
     form->EditPrimeiraFatia->setText(first);
     form->EditUltimaFatia->setText(last);
-    const std::uint32_t rgb = colour.toUInt(nullptr, 16);
-    form->ColorDialog->Color = (rgb >> 16) | (rgb & 0xFF00u) | ((rgb & 0xFFu) << 16);
+    // RRGGBB as typed; the colour dialog holds red in the lowest byte.
+    const std::uint32_t typed = colour.toUInt(nullptr, 16);
+    form->ColorDialog->Color = (typed >> 16) | (typed & 0xFF00u) | ((typed & 0xFFu) << 16);
     form->EditOffsetX->setText(offset.section(',', 0, 0));
     form->EditOffsetY->setText(offset.section(',', 1, 1));
     form->Button1->setText(millimetres ? "mm" : "pixels");
