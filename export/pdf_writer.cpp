@@ -158,6 +158,32 @@ bool PdfWriter::WriteImage(std::uint32_t image, std::uint32_t length, const Page
   return !failed_;
 }
 
+bool PdfWriter::WriteWholeImage(std::uint32_t image, std::uint32_t length, const PageBitmap& bitmap) {
+  BeginObject(image);
+  // Sample 1 is white in DeviceGray, as index 1 is in the bitmap.
+  Print(
+      "<< /Type /XObject /Subtype /Image /Width %d /Height %d /BitsPerComponent 1 /ColorSpace /DeviceGray"
+      " /Filter /FlateDecode /Length %u 0 R >>\nstream\n",
+      bitmap.width, bitmap.height, length);
+  const std::uint64_t start = position_;
+  const InkBox ink = sliceInkLimit_ ? FindInkBox(bitmap, *sliceInkLimit_) : FindInkBox(bitmap);
+  const bool deflated = pageDeflater_.DeflatePage(
+      bitmap.bits.get(), bitmap.bytesPerLine, (static_cast<std::size_t>(bitmap.width) + 7) / 8, bitmap.height,
+      ink.top, ink.bottom, [this](const std::uint8_t* data, std::size_t size) {
+        Write(data, size);
+        return !failed_;
+      });
+  if (!deflated && !failed_) {
+    failed_ = true;
+    error_ = "cannot compress an image";
+  }
+  const std::uint64_t streamBytes = position_ - start;
+  Print("\nendstream\nendobj\n");
+  BeginObject(length);
+  Print("%llu\nendobj\n", static_cast<unsigned long long>(streamBytes));
+  return !failed_;
+}
+
 bool PdfWriter::WriteSheet(const Sheet& sheet) {
   const std::uint32_t page = NewObject();
   std::vector<std::uint32_t> images;
@@ -166,6 +192,17 @@ bool PdfWriter::WriteSheet(const Sheet& sheet) {
   // the sheet's y axis turned upward.
   content = "q\n" + Number(72.0 / sheet.dpiX) + " 0 0 " + Number(72.0 / sheet.dpiY) + " 0 0 cm\n";
   for (const PlacedBitmap& placed : sheet.bitmaps) {
+    if (placed.whole && IsBlackOnWhite(*placed.bitmap)) {
+      const std::uint32_t image = NewObject(), length = NewObject();
+      if (!WriteWholeImage(image, length, *placed.bitmap)) return false;
+      const std::int64_t yUp =
+          std::int64_t{sheet.heightPx} - (std::int64_t{placed.y} + placed.bitmap->height);
+      content += "q " + std::to_string(placed.bitmap->width) + " 0 0 " +
+                 std::to_string(placed.bitmap->height) + " " + std::to_string(placed.x) + " " +
+                 std::to_string(yUp) + " cm /Im" + std::to_string(images.size()) + " Do Q\n";
+      images.push_back(image);
+      continue;
+    }
     const bool sliceOwn = std::none_of(sheet.composed.begin(), sheet.composed.end(),
                                        [&](const auto& owned) { return owned.get() == placed.bitmap; });
     const InkBox ink =

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "export/ink_box.h"
+#include "export/page_deflater.h"
 #include "export/sheet_writer.h"
 
 struct z_stream_s;
@@ -60,6 +61,10 @@ class PdfWriter : public SheetWriter {
   bool WriteImage(std::uint32_t image, std::uint32_t length, const PageBitmap& bitmap, std::int32_t left,
                   std::int32_t top, std::int32_t right, std::int32_t bottom);
 
+  // A black bitmap the window hands to the printer whole, as one image of
+  // its full size, so that the page holds the same image as the window's.
+  bool WriteWholeImage(std::uint32_t image, std::uint32_t length, const PageBitmap& bitmap);
+
   std::FILE* out_;
   std::string documentTitle_, producer_;
   std::uint64_t position_ = 0;
@@ -72,6 +77,7 @@ class PdfWriter : public SheetWriter {
   // One compressor for every image, reset between them: setting one up costs
   // about a millisecond (a quarter megabyte of tables), resetting microseconds.
   std::unique_ptr<z_stream_s> deflater_;
+  PageDeflater pageDeflater_;
 };
 
 // A PDF literal string: parentheses and backslashes escaped, the text as bytes.

@@ -19,7 +19,7 @@ std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& la
   sheet.widthMm = layout.widthMm;
   sheet.heightMm = layout.heightMm;
   sheet.colour = layout.colour;
-  if (slice.bitmap) sheet.bitmaps.push_back({slice.bitmap.get(), slice.x, slice.y});
+  if (slice.bitmap) sheet.bitmaps.push_back({slice.bitmap.get(), slice.x, slice.y, true});
   if (!slice.empty && layout.dpiX >= 1 && layout.dpiY >= 1) {
     // Column 0 of the bitmap lies at ModelMin.x, row 0 at ModelMin.y.
     OutlinePlacement place;

@@ -22,6 +22,9 @@
 struct PlacedBitmap {
   const PageBitmap* bitmap = nullptr;
   std::int32_t x = 0, y = 0;
+  // The window's own page: a black bitmap goes into a PDF whole, as the
+  // window hands it to the printer, not cut to its ink.
+  bool whole = false;
 };
 
 // A slice outline at true scale, placed on the sheet as `placement` says

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "ui/qt_printing.h"
 #include "ui/tests/pdf_page_image.h"
 #include "ui/tests/window_fixture.h"
 
@@ -56,6 +57,31 @@ QStringList OutlineTitles(const QString& pdfFile) {
   QStringList titles;
   for (auto it = entry.globalMatch(text); it.hasNext();) titles << it.next().captured(1);
   return titles;
+}
+
+// The window's page as Qt's PDF printer writes it; the file, or empty.
+QString PrintThroughQt(const KeptPage& page, const QString& folder) {
+  CurrentPrinter printer(folder.toStdString());
+  printer.BeginRun("model.stl");
+  std::string error;
+  if (!printer.PrintPage(page.title, page.bitmap.get(), page.x, page.y, error)) return QString();
+  const QStringList files = QDir(QString::fromStdString(printer.RunFolder())).entryList({"*.pdf"}, QDir::Files);
+  return files.size() == 1 ? QDir(QString::fromStdString(printer.RunFolder())).filePath(files[0]) : QString();
+}
+
+// Every image of a PDF as pdfimages writes it (PBM for one-bit images), as bytes.
+QList<QByteArray> ExtractedImages(const QString& pdfFile, const QString& folder) {
+  QDir(folder).removeRecursively();
+  QDir().mkpath(folder);
+  bool ok = false;
+  RunTool("pdfimages", {pdfFile, QDir(folder).filePath("img")}, ok);
+  QList<QByteArray> images;
+  if (!ok) return images;
+  for (const QString& name : QDir(folder).entryList(QDir::Files, QDir::Name)) {
+    QFile file(QDir(folder).filePath(name));
+    if (file.open(QIODevice::ReadOnly)) images << file.readAll();
+  }
+  return images;
 }
 
 bool ModelsPresent(const char* model) { return QFile::exists(QString(LAMELOR_MODELS_DIR "/") + model); }
@@ -174,6 +200,14 @@ class ExportWindowTest : public QObject {
       if (kept.bitmap) {
         const QString difference = CompareWithBitmap(page, *kept.bitmap, QPoint(kept.x, kept.y));
         QVERIFY2(difference.isEmpty(), qPrintable(QString::fromStdString(kept.title) + ": " + difference));
+        // A black page holds the very image Qt writes for the window's job:
+        // the same samples of the same size, not only the same picture.
+        if (colour == "000000") {
+          const QString qtPdf = PrintThroughQt(kept, dir.filePath(QString("qt-%1").arg(i + 1)));
+          QVERIFY2(!qtPdf.isEmpty(), "Qt did not print the window's page");
+          QCOMPARE(ExtractedImages(dir.filePath(QString("page-%1.pdf").arg(i + 1)), dir.filePath("ours")),
+                   ExtractedImages(qtPdf, dir.filePath("qt")));
+        }
       } else {
         QVERIFY(page.images.empty());
       }
