@@ -19,18 +19,13 @@
 #include "export/sheet_pipeline.h"
 #include "export/slice_run.h"
 #include "export/stderr_sink.h"
+#include "export/svg_sheet_writer.h"
 #include "export/transform_steps.h"
 #include "model/model_bounds.h"
-#include "model/stl_reader.h"
+#include "model/stl_any_reader.h"
 #include "model/texts.h"
 #include "print/preview_geometry.h"
 #include "print/slice_sequence.h"
-#ifdef LAMELOR_HAVE_ANY_STL_READER
-#include "model/stl_any_reader.h"
-#endif
-#ifdef LAMELOR_HAVE_SVG
-#include "export/svg_sheet_writer.h"
-#endif
 
 namespace {
 
@@ -65,11 +60,7 @@ std::string BaseName(const std::string& path) {
 }
 
 int LoadModel(const ExportOptions& options, LoadedModel& model, StderrSink& sink) {
-#ifdef LAMELOR_HAVE_ANY_STL_READER
   const std::int64_t result = ReadAnyStlFile(options.modelFile, model.image, sink);
-#else
-  const std::int64_t result = ReadStlFile(options.modelFile, model.image, sink);
-#endif
   if (result > 0) return kExitOk;
   return sink.LastMessage() == Texts().outOfMemory ? kExitOutOfMemory : kExitModelRefused;
 }
@@ -77,7 +68,7 @@ int LoadModel(const ExportOptions& options, LoadedModel& model, StderrSink& sink
 // `inkLimit`: where the fill can ink the run's slice bitmaps (see SliceInkLimit).
 std::unique_ptr<SheetWriter> MakeWriter(const ExportOptions& options, const std::string& path,
                                         std::FILE* file, int digits, const InkBox& inkLimit,
-                                        [[maybe_unused]] MessageSink& sink) {
+                                        MessageSink& sink) {
   switch (options.format) {
     case ExportFormat::kPdf: {
       auto pdf =
@@ -88,20 +79,13 @@ std::unique_ptr<SheetWriter> MakeWriter(const ExportOptions& options, const std:
     case ExportFormat::kPng:
       return std::make_unique<PngWriter>(path, digits);
     case ExportFormat::kSvg:
-#ifdef LAMELOR_HAVE_SVG
       return std::make_unique<SvgSheetWriter>(path, digits, sink);
-#else
-      break;
-#endif
   }
   return nullptr;
 }
 
 int Export(const ExportOptions& options) {
   StderrSink sink;
-#ifndef LAMELOR_HAVE_SVG
-  if (options.format == ExportFormat::kSvg) return Fail(kExitBadArguments, "this build writes no SVG");
-#endif
   const bool toFolder = options.format != ExportFormat::kPdf;
   OutputTarget target(options.output, toFolder, options.force);
   std::string error;

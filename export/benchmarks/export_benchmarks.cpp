@@ -16,11 +16,9 @@
 #include "export/pdf_writer.h"
 #include "export/sheet_pipeline.h"
 #include "export/slice_run.h"
+#include "export/svg_sheet_writer.h"
 #include "model/model_bounds.h"
 #include "model/stl_reader.h"
-#ifdef LAMELOR_HAVE_SVG
-#include "export/svg_sheet_writer.h"
-#endif
 
 namespace {
 
@@ -115,7 +113,6 @@ void BM_RobotToA4Pdf(benchmark::State& state) {
 }
 BENCHMARK(BM_RobotToA4Pdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-#ifdef LAMELOR_HAVE_SVG
 void BM_RobotToSvg(benchmark::State& state) {
   QuietSink sink;
   LoadedModel model;
@@ -137,7 +134,6 @@ void BM_RobotToSvg(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RobotToSvg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-#endif
 
 }  // namespace
 
