@@ -5,17 +5,10 @@
 namespace {
 
 Sheet ToSheet(ComposedSheet& composed, const SheetLayout& layout) {
-  Sheet sheet;
+  Sheet sheet = BlankSheet(layout);
   sheet.title = composed.title;
   sheet.sliceNumber = composed.firstSlice;
-  sheet.sliceCount = layout.sliceCount;
   sheet.sliceZ = composed.firstZ;
-  sheet.widthPx = layout.widthPx;
-  sheet.heightPx = layout.heightPx;
-  sheet.dpiX = layout.dpiX;
-  sheet.dpiY = layout.dpiY;
-  sheet.widthMm = layout.widthMm;
-  sheet.heightMm = layout.heightMm;
   sheet.fileName = std::move(composed.fileName);
   // Bitmaps drawn for the sheet live as long as it; the slice's own is the
   // caller's to keep.

@@ -4,14 +4,9 @@
 #include "export/outline_sheets.h"
 #include "slicer/scan_row_arithmetic.h"
 
-std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& layout) {
-  if (layout.composer != nullptr) return ComposeOptionSheets(slice, layout);
-  if (layout.outlineComposer != nullptr) return layout.outlineComposer->AddSlice(slice);
+Sheet BlankSheet(const SheetLayout& layout) {
   Sheet sheet;
-  sheet.title = slice.title;
-  sheet.sliceNumber = slice.sliceNumber;
   sheet.sliceCount = layout.sliceCount;
-  sheet.sliceZ = slice.sliceZ;
   sheet.widthPx = layout.widthPx;
   sheet.heightPx = layout.heightPx;
   sheet.dpiX = layout.dpiX;
@@ -19,6 +14,16 @@ std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& la
   sheet.widthMm = layout.widthMm;
   sheet.heightMm = layout.heightMm;
   sheet.colour = layout.colour;
+  return sheet;
+}
+
+std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& layout) {
+  if (layout.composer != nullptr) return ComposeOptionSheets(slice, layout);
+  if (layout.outlineComposer != nullptr) return layout.outlineComposer->AddSlice(slice);
+  Sheet sheet = BlankSheet(layout);
+  sheet.title = slice.title;
+  sheet.sliceNumber = slice.sliceNumber;
+  sheet.sliceZ = slice.sliceZ;
   if (slice.bitmap) sheet.bitmaps.push_back({slice.bitmap.get(), slice.x, slice.y, true});
   if (!slice.empty && layout.dpiX >= 1 && layout.dpiY >= 1) {
     // Column 0 of the bitmap lies at ModelMin.x, row 0 at ModelMin.y.

@@ -81,6 +81,9 @@ struct SheetLayout {
   OutlineSheetComposer* outlineComposer = nullptr;
 };
 
+// A sheet of the layout's size, resolution and colour, holding nothing yet.
+Sheet BlankSheet(const SheetLayout& layout);
+
 // The sheets of one slice. They point into `slice`, which must outlive them.
 std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& layout);
 

@@ -10,20 +10,18 @@ bool SheetPipeline::Push(SliceResult slice) {
   auto batch = std::make_unique<Batch>();
   batch->slice = std::move(slice);
   batch->sheets = ComposeSheets(batch->slice, layout_);
-  for (Sheet& sheet : batch->sheets) writer_.PrepareSheet(sheet);
-  std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !waiting_ || failed_; });
-  if (failed_) return false;
-  waiting_ = std::move(batch);
-  changed_.notify_all();
-  return true;
+  return HandOver(std::move(batch));
 }
 
 bool SheetPipeline::PushFinalSheets() {
   auto batch = std::make_unique<Batch>();
   batch->sheets = FinishSheets(layout_);
-  for (Sheet& sheet : batch->sheets) writer_.PrepareSheet(sheet);
   if (batch->sheets.empty()) return true;
+  return HandOver(std::move(batch));
+}
+
+bool SheetPipeline::HandOver(std::unique_ptr<Batch> batch) {
+  for (Sheet& sheet : batch->sheets) writer_.PrepareSheet(sheet);
   std::unique_lock lock(mutex_);
   changed_.wait(lock, [this] { return !waiting_ || failed_; });
   if (failed_) return false;

@@ -35,6 +35,9 @@ class SheetPipeline {
     SliceResult slice;
     std::vector<Sheet> sheets;
   };
+  // Prepares the batch's sheets on this thread, then waits for the writer
+  // to take the one before. False once the writer has failed.
+  bool HandOver(std::unique_ptr<Batch> batch);
   void Run();
 
   SheetWriter& writer_;

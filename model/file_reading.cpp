@@ -1,5 +1,6 @@
 #include "model/file_reading.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,4 +24,16 @@ std::uint64_t FileSize(int fd, const struct stat& info) {
   if (S_ISREG(info.st_mode)) return static_cast<std::uint64_t>(info.st_size);
   const off_t end = ::lseek(fd, 0, SEEK_END);
   return end < 0 ? 0 : static_cast<std::uint64_t>(end);
+}
+
+int OpenModelFile(const std::string& fileName, std::uint64_t& fileSize) {
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !IsReadableAsFile(info)) {
+    ::close(fd);
+    return -1;
+  }
+  fileSize = FileSize(fd, info);
+  return fd;
 }

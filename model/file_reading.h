@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Closes the descriptor on every path out of a reader.
 class FileCloser {
@@ -32,3 +33,8 @@ bool IsReadableAsFile(const struct stat& info);
 
 // The size from the metadata; a block device reports it only through the end seek.
 std::uint64_t FileSize(int fd, const struct stat& info);
+
+// Opens a model file for reading, with its size: -1 when it cannot be opened
+// or is not a regular file or block device. Non-blocking, so that a named
+// pipe cannot hang in open(); that changes nothing for the reads of a file.
+int OpenModelFile(const std::string& fileName, std::uint64_t& fileSize);

@@ -1,8 +1,5 @@
 #include "model/stl_any_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cstring>
 #include <new>
 
@@ -69,19 +66,13 @@ std::int64_t ReadText(int fd, std::uint64_t fileSize, const TextStlParse& counte
 std::int64_t ReadAnyStlFile(const std::string& fileName, StlImage& image, MessageSink& sink) {
   const TextSet& texts = Texts();
 
-  // Non-blocking so that a named pipe cannot hang in open().
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  std::uint64_t fileSize = 0;
+  const int fd = OpenModelFile(fileName, fileSize);
   if (fd < 0) {
     sink.ShowError(texts.failOpenFile);
     return 0;
   }
   const FileCloser closer(fd);
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !IsReadableAsFile(info)) {
-    sink.ShowError(texts.failOpenFile);
-    return 0;
-  }
-  const std::uint64_t fileSize = FileSize(fd, info);
 
   if (fileSize >= stl::kFirstFacetOffset) {
     std::byte countBytes[4];

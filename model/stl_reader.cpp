@@ -1,8 +1,5 @@
 #include "model/stl_reader.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <cstring>
 #include <new>
 
@@ -21,21 +18,13 @@ constexpr std::size_t kTextStlStartBytes = sizeof kTextStlStart - 1;
 std::int64_t ReadStlFile(const std::string& fileName, StlImage& StlImage, MessageSink& sink) {
   const TextSet& texts = Texts();
 
-  // Non-blocking so that a named pipe cannot hang the window in open(); it
-  // changes nothing for the reads of a regular file.
-  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  std::uint64_t fileSize = 0;
+  const int fd = OpenModelFile(fileName, fileSize);
   if (fd < 0) {
     sink.ShowError(texts.failOpenFile);
     return 0;
   }
   const FileCloser closer(fd);
-  struct stat info;
-  if (::fstat(fd, &info) != 0 || !IsReadableAsFile(info)) {
-    sink.ShowError(texts.failOpenFile);
-    return 0;
-  }
-
-  const std::uint64_t fileSize = FileSize(fd, info);
   if (fileSize < stl::kMinimumFileBytes) {
     sink.ShowError(texts.fileTooSmall);
     return 0;
