@@ -74,39 +74,59 @@ int LoadModel(const ExportOptions& options, LoadedModel& model, StderrSink& sink
   return sink.LastMessage() == Texts().outOfMemory ? kExitOutOfMemory : kExitModelRefused;
 }
 
-// `inkLimit`: where the fill can ink the run's slice bitmaps (see SliceInkLimit).
-std::unique_ptr<SheetWriter> MakeWriter(const ExportOptions& options, const std::string& path,
-                                        std::FILE* file, int digits, const InkBox& inkLimit,
-                                        [[maybe_unused]] MessageSink& sink) {
-  switch (options.format) {
-    case ExportFormat::kPdf: {
-      auto pdf =
-          std::make_unique<PdfWriter>(file, BaseName(options.modelFile), "lamelor-export " LAMELOR_VERSION);
-      pdf->LimitSliceInk(inkLimit);
-      return pdf;
-    }
-    case ExportFormat::kPng:
-      return std::make_unique<PngWriter>(path, digits);
-    case ExportFormat::kSvg:
-#ifdef LAMELOR_HAVE_SVG
-      return std::make_unique<SvgSheetWriter>(path, digits, sink);
-#else
-      break;
-#endif
+// The output file or folder under a temporary name beside its final one,
+// renamed there once complete; a stop signal ends the run with it removed.
+class FileDestination : public ExportDestination {
+ public:
+  explicit FileDestination(const ExportOptions& options)
+      : toFolder_(options.format != ExportFormat::kPdf), target_(options.output, toFolder_, options.force) {}
+  ~FileDestination() override {
+    if (file_ != nullptr) std::fclose(file_);
   }
-  return nullptr;
-}
 
-int Export(const ExportOptions& options) {
+  bool CheckFinalPath(std::string& error) const { return target_.CheckFinalPath(error); }
+
+  bool Open(std::string& error) override {
+    if (!target_.Create(error)) return false;
+    DiscardTemporaryOutputAtExit(&target_);
+    CatchStopSignals();
+    if (toFolder_) return true;
+    file_ = std::fopen(target_.TemporaryPath().c_str(), "wb");
+    if (file_ == nullptr) {
+      error = target_.TemporaryPath() + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  std::unique_ptr<SheetWriter> MakeWriter(const ExportOptions& options, int digits, const InkBox& inkLimit,
+                                          MessageSink& sink) override {
+    return MakeSheetWriter(options, target_.TemporaryPath(), file_, digits, inkLimit, sink);
+  }
+  bool Close(std::string& error) override {
+    if (file_ == nullptr) return true;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed) error = std::strerror(errno);
+    return closed;
+  }
+  bool Commit(std::string& error) override { return target_.Commit(error); }
+  void Discard() override {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    target_.Discard();
+  }
+
+ private:
+  bool toFolder_;
+  OutputTarget target_;
+  std::FILE* file_ = nullptr;
+};
+
+int Export(const ExportOptions& options, ExportDestination& destination) {
   StderrSink sink;
 #ifndef LAMELOR_HAVE_SVG
   if (options.format == ExportFormat::kSvg) return Fail(kExitBadArguments, "this build writes no SVG");
 #endif
-  const bool toFolder = options.format != ExportFormat::kPdf;
-  OutputTarget target(options.output, toFolder, options.force);
-  std::string error;
-  if (!target.CheckFinalPath(error)) return Fail(kExitCannotWrite, error);
-
   // The increment as the window takes it when its field is left.
   const IncrementDecision increment = DecideIncrementOnEnterOrExit(options.incrementText);
   if (increment.resetField) {
@@ -160,17 +180,11 @@ int Export(const ExportOptions& options) {
     if (options.format != ExportFormat::kSvg) composer = std::make_unique<SheetComposer>(plan);
   }
 
-  if (!target.Create(error)) return Fail(kExitCannotWrite, error);
-  DiscardTemporaryOutputAtExit(&target);
-  CatchStopSignals();
-  std::FILE* file = nullptr;
-  if (!toFolder) {
-    file = std::fopen(target.TemporaryPath().c_str(), "wb");
-    if (file == nullptr) return Fail(kExitCannotWrite, target.TemporaryPath() + ": " + std::strerror(errno));
-  }
+  std::string error;
+  if (!destination.Open(error)) return Fail(kExitCannotWrite, error);
   const std::unique_ptr<SheetWriter> writer =
-      MakeWriter(options, target.TemporaryPath(), file, NumberDigits(run.LastExpectedSlice()),
-                 SliceInkLimit(sheetMetrics, model.ModelMin, model.ModelMax), sink);
+      destination.MakeWriter(options, NumberDigits(run.LastExpectedSlice()),
+                             SliceInkLimit(sheetMetrics, model.ModelMin, model.ModelMax), sink);
 
   SheetLayout layout;
   layout.widthPx = sheetMetrics.PageWidthPx;
@@ -215,35 +229,72 @@ int Export(const ExportOptions& options) {
   progress.Clear();
 
   if (gSignal != 0) {
-    if (file != nullptr) std::fclose(file);
-    target.Discard();
+    destination.Discard();
     return 128 + gSignal;
   }
   // Should the run end before its first slice after all, the same answer.
   if (!writeFailed && slicesWritten == 0) {
-    if (file != nullptr) std::fclose(file);
-    target.Discard();
+    destination.Discard();
     return NoSlices(run.SliceCount());
   }
   if (!writeFailed && !writer->Finish()) writeFailed = true;
-  if (file != nullptr && std::fclose(file) != 0 && !writeFailed) {
+  if (std::string closeError; !destination.Close(closeError) && !writeFailed) {
     writeFailed = true;
-    error = std::strerror(errno);
+    error = closeError;
   }
   if (writeFailed) return Fail(kExitCannotWrite, writer->Error().empty() ? error : writer->Error());
-  if (!target.Commit(error)) return Fail(kExitCannotWrite, error);
+  if (!destination.Commit(error)) return Fail(kExitCannotWrite, error);
   return kExitOk;
 }
 
-}  // namespace
+int ExportToFiles(const ExportOptions& options) {
+  FileDestination destination(options);
+  std::string error;
+  if (!destination.CheckFinalPath(error)) return Fail(kExitCannotWrite, error);
+  return Export(options, destination);
+}
 
-int RunExport(const ExportOptions& options) {
+// Out of memory and unforeseen failures as exit statuses, not aborts.
+template <typename Run>
+int Guarded(Run run) {
   try {
-    return Export(options);
+    return run();
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "%s\n", Texts().outOfMemory);
     return kExitOutOfMemory;
   } catch (const std::exception& e) {
     return Fail(kExitFailure, e.what());
   }
+}
+
+}  // namespace
+
+int RunExport(const ExportOptions& options) {
+  return Guarded([&] { return ExportToFiles(options); });
+}
+
+int RunExportTo(const ExportOptions& options, ExportDestination& destination) {
+  return Guarded([&] { return Export(options, destination); });
+}
+
+std::unique_ptr<SheetWriter> MakeSheetWriter(const ExportOptions& options, const std::string& path,
+                                             std::FILE* file, int digits, const InkBox& inkLimit,
+                                             [[maybe_unused]] MessageSink& sink) {
+  switch (options.format) {
+    case ExportFormat::kPdf: {
+      auto pdf =
+          std::make_unique<PdfWriter>(file, BaseName(options.modelFile), "lamelor-export " LAMELOR_VERSION);
+      pdf->LimitSliceInk(inkLimit);
+      return pdf;
+    }
+    case ExportFormat::kPng:
+      return std::make_unique<PngWriter>(path, digits);
+    case ExportFormat::kSvg:
+#ifdef LAMELOR_HAVE_SVG
+      return std::make_unique<SvgSheetWriter>(path, digits, sink);
+#else
+      break;
+#endif
+  }
+  return nullptr;
 }
