@@ -326,8 +326,8 @@ void CheckPdf(std::string_view pdf, std::uint32_t sheets) {
   }
   Check(StartsWith(pdf, at, "trailer\n"), "the xref is not followed by the trailer");
 
-  // The text outside streams; each stream's size against its /Length
-  // object, and page contents (not images) inflated and read as text.
+  // The text outside streams; each stream's size against its /Length, and
+  // page contents (not images) read as text, inflated when compressed.
   std::string text;
   std::size_t from = 0;
   for (std::size_t open = pdf.find(">>\nstream\n"); open != std::string_view::npos;
@@ -338,16 +338,19 @@ void CheckPdf(std::string_view pdf, std::uint32_t sheets) {
     const std::size_t lengthAt = head.find("/Length ");
     Check(lengthAt != std::string_view::npos, "a stream without /Length");
     std::size_t lengthDigits = lengthAt + 8;
-    const std::uint64_t lengthObject = ReadNumber(head, lengthDigits);
-    Check(lengthObject > 0 && lengthObject < objects, "a /Length object beyond the xref");
-    std::size_t valueAt = offsets[lengthObject] + std::to_string(lengthObject).size() + 7;
-    const std::uint64_t length = ReadNumber(pdf, valueAt);
+    std::uint64_t length = ReadNumber(head, lengthDigits);
+    if (StartsWith(head, lengthDigits, " 0 R")) {  // the size written after the stream
+      Check(length > 0 && length < objects, "a /Length object beyond the xref");
+      std::size_t valueAt = offsets[length] + std::to_string(length).size() + 7;
+      length = ReadNumber(pdf, valueAt);
+    }
     const std::size_t body = open + 10;
     Check(body + length <= pdf.size() && StartsWith(pdf, body + length, "\nendstream\nendobj\n"),
           "a stream's /Length is not its size");
     text.append(pdf.substr(from, body - from));
-    if (head.find("/Subtype /Image") == std::string_view::npos)
-      text += Inflate(pdf.substr(body, length));
+    const std::string_view stream = pdf.substr(body, length);
+    const bool image = head.find("/Subtype /Image") != std::string_view::npos;
+    if (!image) text += head.find("/FlateDecode") != std::string_view::npos ? Inflate(stream) : std::string(stream);
     from = body + length;
   }
   text.append(pdf.substr(from));
