@@ -162,6 +162,12 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
   }
   SliceRun run(model, settings, sink);
   if (!run.Start()) return kExitPageTooSmall;
+  // A model narrower than a pixel passes the fit test on a sheet of no
+  // pixels (paper less than a pixel at the resolution), which no format holds.
+  if (sheetMetrics.PageWidthPx < 1 || sheetMetrics.PageHeightPx < 1)
+    return Fail(kExitPageTooSmall, "the sheet is less than a pixel at this resolution: x = " +
+                                       std::to_string(sheetMetrics.PageWidthPx) +
+                                       " y = " + std::to_string(sheetMetrics.PageHeightPx));
   if (run.ExpectedPages() == 0) return NoSlices(run.SliceCount());
 
   // The sheet options' places, fixed for the run from the model's bounds.

@@ -64,11 +64,12 @@ const T& Pick(const T (&table)[N], std::uint8_t byte) {
 
 // The texts as a user could type them into the window's fields: valid,
 // odd and refused ones.
-constexpr const char* kIncrements[] = {"1.0", "0.5", "0.25", "2",    "3.7", "0.1", "10",   ".5",
-                                       "0,5", "1e-2", "-1",  "0",    "abc", "",    "1e30", "nan",
-                                       "inf", "0.001", "7",  "1e-30"};
-constexpr const char* kFirsts[] = {"1", "2", "3", "", "0", "5", "4294967295", "4294967296",
-                                   "99999999999999999999", "17", "1", "2", "1", "1", "4", "1"};
+constexpr const char* kIncrements[] = {"1.0",  "0.5", "0.25", "2",     "3.7", "0.1",  "10",
+                                       ".5",   "0,5", "1e-2", "-1",    "0",   "abc",  "",
+                                       "1e30", "nan", "inf",  "0.001", "7",   "1e-30"};
+constexpr const char* kFirsts[] = {
+    "1",  "2", "3", "",  "0", "5", "4294967295", "4294967296", "99999999999999999999",
+    "17", "1", "2", "1", "1", "4", "1"};
 // No empty text (to the end): a tall model at a fine increment would be
 // millions of pages. A number beyond the count ends at the model's end.
 constexpr const char* kLasts[] = {"1", "2", "3", "5", "8", "0", "12", "4294967296",
@@ -350,7 +351,8 @@ void CheckPdf(std::string_view pdf, std::uint32_t sheets) {
     text.append(pdf.substr(from, body - from));
     const std::string_view stream = pdf.substr(body, length);
     const bool image = head.find("/Subtype /Image") != std::string_view::npos;
-    if (!image) text += head.find("/FlateDecode") != std::string_view::npos ? Inflate(stream) : std::string(stream);
+    if (!image)
+      text += head.find("/FlateDecode") != std::string_view::npos ? Inflate(stream) : std::string(stream);
     from = body + length;
   }
   text.append(pdf.substr(from));
@@ -367,7 +369,8 @@ void CheckPdf(std::string_view pdf, std::uint32_t sheets) {
 void CheckFolder(bool complete, std::uint32_t sheets) {
   std::uint32_t files = 0;
   std::vector<fs::path> written;
-  for (const fs::directory_entry& entry : fs::directory_iterator(ScratchFolder())) written.push_back(entry.path());
+  for (const fs::directory_entry& entry : fs::directory_iterator(ScratchFolder()))
+    written.push_back(entry.path());
   for (const fs::path& path : written) {
     ++files;
     if (complete && path.extension() == ".svg") {

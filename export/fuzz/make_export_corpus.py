@@ -90,6 +90,8 @@ def main():
     write("text-absurd-numbers.bin",
           header(fmt=SVG) + text(tetrahedron()).replace(b"10.0", b"1e999", 1).replace(b"0.0 0.0", b"-0e-999 0.0", 1))
     write("text-long-line.bin", header() + b"solid " + b"x" * 3000 + b"\n" + text(tetrahedron())[6:])
+    # Found by the fuzzer: a model smaller than a pixel fits a sheet of no pixels.
+    write("zero-pixel-sheet-png.bin", header(fmt=PNG, dpi=0, paper=(0, 0)) + binary(tetrahedron(0.01)))
     write("text-truncated.bin", header(fmt=PNG) + text(tetrahedron())[:150])
 
 
