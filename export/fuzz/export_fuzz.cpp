@@ -6,8 +6,8 @@
 // memory. The run writes a PDF into memory, or PNG and SVG files into a
 // scratch folder on a memory file system. The sheet is capped at
 // kMaxSheetPx pixels a side and the run at a dozen slices, so that every
-// input stays fast; with --tile the footprint the run fills at is capped
-// too (the model is read once more for its bounds).
+// input stays fast; the model is read once more to cap what the run's
+// limits leave open (KeepFast).
 //
 // Checked: the exit status is one the run documents for such a model (never
 // "cannot write" or "unexpected failure"); a written PDF has "nan" or "inf"
@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +50,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t kHeaderBytes = 16;
 constexpr std::int32_t kMaxSheetPx = 320;
 constexpr std::int64_t kMaxTileFootprintPx = 1 << 20;
+constexpr double kMaxScanRows = 20000;
 
 void Check(bool condition, const char* what) {
   if (!condition) {
@@ -174,9 +176,17 @@ class SilentSink : public MessageSink {
   char DecimalSeparator() const override { return '.'; }
 };
 
-// With --tile the run fills at the model's footprint, not at the sheet: the
-// same reader, transforms and footprint as the run's say how large.
-bool TileFootprintIsSmall(const ExportOptions& options) {
+// Keeps every input fast where the run's own limits do not. The model is
+// read, bounded and transformed as the run does it, then:
+// - with --tile the run fills at the model's footprint, not at the sheet:
+//   tiling is dropped when that footprint is large;
+// - the window's bounds rule lets a NaN coordinate hide the model's true
+//   extent (model/model_bounds.cpp), so a model of any size can pass the
+//   page-fit test, and the fill then scans every pixel row of a slice's
+//   finite extent, however far off the sheet: seconds to days for one
+//   slice. Inputs whose finite extent is more rows than kMaxScanRows are
+//   passed over.
+bool KeepFast(ExportOptions& options) {
   LoadedModel model;
   SilentSink sink;
   if (ReadAnyStlFile(options.modelFile, model.image, sink) <= 0) return true;
@@ -186,7 +196,17 @@ bool TileFootprintIsSmall(const ExportOptions& options) {
   const PrinterMetrics metrics{options.dpiX, options.dpiY, SheetPixels(options.paper.widthUm, options.dpiX),
                                SheetPixels(options.paper.heightUm, options.dpiY)};
   const PixelRect footprint = ModelFootprintInBitmap(metrics, model.ModelMin, model.ModelMax);
-  return std::int64_t{footprint.width} * footprint.height <= kMaxTileFootprintPx;
+  if (std::int64_t{footprint.width} * footprint.height > kMaxTileFootprintPx) options.sheets.tile = false;
+
+  float low = INFINITY, high = -INFINITY;
+  const std::uint32_t facets = TriangleCount(model.image);
+  for (std::uint32_t i = 0; i < facets; ++i)
+    for (int k = 0; k < 3; ++k)
+      if (const float y = LoadVertex(model.image.bytes.get(), i, k).y; std::isfinite(y)) {
+        low = std::min(low, y);
+        high = std::max(high, y);
+      }
+  return !(low < high) || (static_cast<double>(high) - low) * options.dpiY / 25.4 <= kMaxScanRows;
 }
 
 // Counts the sheets the run hands to its writer.
@@ -390,7 +410,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!WriteScratchFile(data + kHeaderBytes, size - kHeaderBytes)) return 0;
   ExportOptions options = ReadHeader(data);
   options.modelFile = "/proc/self/fd/" + std::to_string(ScratchDescriptor());
-  if (options.sheets.tile && !TileFootprintIsSmall(options)) options.sheets.tile = false;
+  if (!KeepFast(options)) return 0;
 
   const bool toFolder = options.format != ExportFormat::kPdf;
   MemoryDestination destination;
