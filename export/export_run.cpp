@@ -84,7 +84,7 @@ class FileDestination : public ExportDestination {
     if (file_ != nullptr) std::fclose(file_);
   }
 
-  bool CheckFinalPath(std::string& error) const { return target_.CheckFinalPath(error); }
+  bool Check(std::string& error) override { return target_.CheckFinalPath(error); }
 
   bool Open(std::string& error) override {
     if (!target_.Create(error)) return false;
@@ -127,6 +127,9 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
 #ifndef LAMELOR_HAVE_SVG
   if (options.format == ExportFormat::kSvg) return Fail(kExitBadArguments, "this build writes no SVG");
 #endif
+  std::string error;
+  if (!destination.Check(error)) return Fail(kExitCannotWrite, error);
+
   // The increment as the window takes it when its field is left.
   const IncrementDecision increment = DecideIncrementOnEnterOrExit(options.incrementText);
   if (increment.resetField) {
@@ -186,7 +189,6 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
     if (options.format != ExportFormat::kSvg) composer = std::make_unique<SheetComposer>(plan);
   }
 
-  std::string error;
   if (!destination.Open(error)) return Fail(kExitCannotWrite, error);
   const std::unique_ptr<SheetWriter> writer =
       destination.MakeWriter(options, NumberDigits(run.LastExpectedSlice()),
@@ -255,8 +257,6 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
 
 int ExportToFiles(const ExportOptions& options) {
   FileDestination destination(options);
-  std::string error;
-  if (!destination.CheckFinalPath(error)) return Fail(kExitCannotWrite, error);
   return Export(options, destination);
 }
 

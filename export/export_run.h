@@ -20,6 +20,9 @@ int RunExport(const ExportOptions& options);
 class ExportDestination {
  public:
   virtual ~ExportDestination() = default;
+  // Before the run reads anything: whether the output may be written at
+  // all; false with `error` set.
+  virtual bool Check(std::string&) { return true; }
   // Called once the run is known to write something; false with `error` set.
   virtual bool Open(std::string& error) = 0;
   // The writer of the run's sheets into the opened destination (see
@@ -36,8 +39,7 @@ class ExportDestination {
 };
 
 // RunExport's run into `destination`, which decides nothing else: the same
-// messages on standard error and the same exit status, except for what
-// RunExport checks of the output path before the run.
+// messages on standard error and the same exit status.
 int RunExportTo(const ExportOptions& options, ExportDestination& destination);
 
 // The writer for `options.format`: a PDF document into `file` (opened for
