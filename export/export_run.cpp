@@ -84,7 +84,7 @@ class FileDestination : public ExportDestination {
     if (file_ != nullptr) std::fclose(file_);
   }
 
-  bool Check(std::string& error) override { return target_.CheckFinalPath(error); }
+  bool MayWrite(std::string& error) override { return target_.CheckFinalPath(error); }
 
   bool Open(std::string& error) override {
     if (!target_.Create(error)) return false;
@@ -128,7 +128,7 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
   if (options.format == ExportFormat::kSvg) return Fail(kExitBadArguments, "this build writes no SVG");
 #endif
   std::string error;
-  if (!destination.Check(error)) return Fail(kExitCannotWrite, error);
+  if (!destination.MayWrite(error)) return Fail(kExitCannotWrite, error);
 
   // The increment as the window takes it when its field is left.
   const IncrementDecision increment = DecideIncrementOnEnterOrExit(options.incrementText);

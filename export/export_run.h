@@ -22,7 +22,7 @@ class ExportDestination {
   virtual ~ExportDestination() = default;
   // Before the run reads anything: whether the output may be written at
   // all; false with `error` set.
-  virtual bool Check(std::string&) { return true; }
+  virtual bool MayWrite(std::string&) { return true; }
   // Called once the run is known to write something; false with `error` set.
   virtual bool Open(std::string& error) = 0;
   // The writer of the run's sheets into the opened destination (see

@@ -16,12 +16,14 @@
 // and its page tree's /Count is the number of sheets written; a folder holds
 // one file per sheet, and an SVG file has no "nan" or "inf" in it. Any
 // breach aborts.
+#include <signal.h>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -154,18 +156,30 @@ bool WriteScratchFile(const std::uint8_t* data, std::size_t size) {
 }
 
 // The folder that PNG and SVG runs write into, on a memory file system when
-// there is one; emptied after every run, removed at exit.
+// there is one, named by process; emptied after every run. A process that
+// ends without exit handlers (a crash, a timeout, libFuzzer's own ending)
+// leaves its empty or partly filled folder: each start removes the folders
+// of processes that are gone.
 const fs::path& ScratchFolder() {
   static const fs::path folder = [] {
     std::error_code ec;
     const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
-    std::string pattern = (base / "lamelor-export-fuzz-XXXXXX").string();
-    Check(mkdtemp(pattern.data()) != nullptr, "cannot create the scratch folder");
+    const std::string prefix = "lamelor-export-fuzz-";
+    for (const fs::directory_entry& entry : fs::directory_iterator(base, ec)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind(prefix, 0) != 0) continue;
+      const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+      if (pid > 0 && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)
+        fs::remove_all(entry.path(), ec);
+    }
+    const fs::path made = base / (prefix + std::to_string(getpid()));
+    fs::remove_all(made, ec);
+    Check(fs::create_directory(made, ec), "cannot create the scratch folder");
     std::atexit([] {
       std::error_code ignored;
       fs::remove_all(ScratchFolder(), ignored);
     });
-    return fs::path(pattern);
+    return made;
   }();
   return folder;
 }
