@@ -74,9 +74,9 @@ constexpr const char* kIncrements[] = {"1.0",  "0.5", "0.25", "2",     "3.7", "0
 constexpr const char* kFirsts[] = {
     "1",  "2", "3", "",  "0", "5", "4294967295", "4294967296", "99999999999999999999",
     "17", "1", "2", "1", "1", "4", "1"};
-// No empty text (to the end) and no large number: at a fine increment that
-// would be millions of pages. A number beyond the count ends at the model's end.
-constexpr const char* kLasts[] = {"1", "2", "3", "5", "8", "0", "12", "9",
+// No empty text or 0 (both: to the end) and no large number: at a fine
+// increment that would be millions of pages. A number beyond the count ends at the model's end.
+constexpr const char* kLasts[] = {"1", "2", "3", "5", "8", "7", "12", "9",
                                   "1", "2", "4", "6", "3", "1", "10", "2"};
 constexpr std::int32_t kDpis[] = {1, 2, 10, 25, 50, 72, 96, 150, 300, 0, -7, 33};
 constexpr double kMillimetres[] = {8, 0, 2.5, 1000, 0.001, 10, 4, 37.3};
