@@ -367,8 +367,11 @@ void CheckPdf(std::string_view pdf, std::uint32_t sheets) {
   std::size_t from = 0;
   for (std::size_t open = pdf.find(">>\nstream\n"); open != std::string_view::npos;
        open = pdf.find(">>\nstream\n", from)) {
-    const std::size_t dictionary = pdf.rfind(" 0 obj\n", open);
-    Check(dictionary != std::string_view::npos && dictionary >= from, "a stream outside an object");
+    // Searched back only to the previous stream's end: the whole document
+    // each time would make large documents quadratic.
+    const std::size_t back = pdf.substr(from, open - from).rfind(" 0 obj\n");
+    Check(back != std::string_view::npos, "a stream outside an object");
+    const std::size_t dictionary = from + back;
     const std::string_view head = pdf.substr(dictionary, open - dictionary);
     const std::size_t lengthAt = head.find("/Length ");
     Check(lengthAt != std::string_view::npos, "a stream without /Length");
