@@ -52,6 +52,7 @@ namespace fs = std::filesystem;
 constexpr std::size_t kHeaderBytes = 16;
 constexpr std::int32_t kMaxSheetPx = 320;
 constexpr std::int64_t kMaxTileFootprintPx = 1 << 20;
+constexpr std::int64_t kMaxTilesPerSlice = 16;  // about: sheets the footprint covers
 constexpr double kMaxScanRows = 20000;
 
 void Check(bool condition, const char* what) {
@@ -193,7 +194,7 @@ class SilentSink : public MessageSink {
 // Keeps every input fast where the run's own limits do not. The model is
 // read, bounded and transformed as the run does it, then:
 // - with --tile the run fills at the model's footprint, not at the sheet:
-//   tiling is dropped when that footprint is large;
+//   tiling is dropped when that footprint is large or covers many sheets;
 // - the window's bounds rule lets a NaN coordinate hide the model's true
 //   extent (model/model_bounds.cpp), so a model of any size can pass the
 //   page-fit test, and the fill then scans every pixel row of a slice's
@@ -210,7 +211,9 @@ bool KeepFast(ExportOptions& options) {
   const PrinterMetrics metrics{options.dpiX, options.dpiY, SheetPixels(options.paper.widthUm, options.dpiX),
                                SheetPixels(options.paper.heightUm, options.dpiY)};
   const PixelRect footprint = ModelFootprintInBitmap(metrics, model.ModelMin, model.ModelMax);
-  if (std::int64_t{footprint.width} * footprint.height > kMaxTileFootprintPx) options.sheets.tile = false;
+  const std::int64_t area = std::int64_t{footprint.width} * footprint.height;
+  const std::int64_t sheetArea = std::int64_t{metrics.PageWidthPx} * metrics.PageHeightPx;
+  if (area > kMaxTileFootprintPx || area > kMaxTilesPerSlice * sheetArea) options.sheets.tile = false;
 
   float low = INFINITY, high = -INFINITY;
   const std::uint32_t facets = TriangleCount(model.image);
