@@ -65,31 +65,58 @@ int LoadModel(const ExportOptions& options, LoadedModel& model, StderrSink& sink
   return sink.LastMessage() == Texts().outOfMemory ? kExitOutOfMemory : kExitModelRefused;
 }
 
-// `inkLimit`: where the fill can ink the run's slice bitmaps (see SliceInkLimit).
-std::unique_ptr<SheetWriter> MakeWriter(const ExportOptions& options, const std::string& path,
-                                        std::FILE* file, int digits, const InkBox& inkLimit,
-                                        MessageSink& sink) {
-  switch (options.format) {
-    case ExportFormat::kPdf: {
-      auto pdf =
-          std::make_unique<PdfWriter>(file, BaseName(options.modelFile), "lamelor-export " LAMELOR_VERSION);
-      pdf->LimitSliceInk(inkLimit);
-      return pdf;
-    }
-    case ExportFormat::kPng:
-      return std::make_unique<PngWriter>(path, digits);
-    case ExportFormat::kSvg:
-      return std::make_unique<SvgSheetWriter>(path, digits, sink);
+// The output file or folder under a temporary name beside its final one,
+// renamed there once complete; a stop signal ends the run with it removed.
+class FileDestination : public ExportDestination {
+ public:
+  explicit FileDestination(const ExportOptions& options)
+      : toFolder_(options.format != ExportFormat::kPdf), target_(options.output, toFolder_, options.force) {}
+  ~FileDestination() override {
+    if (file_ != nullptr) std::fclose(file_);
   }
-  return nullptr;
-}
 
-int Export(const ExportOptions& options) {
+  bool MayWrite(std::string& error) override { return target_.CheckFinalPath(error); }
+
+  bool Open(std::string& error) override {
+    if (!target_.Create(error)) return false;
+    DiscardTemporaryOutputAtExit(&target_);
+    CatchStopSignals();
+    if (toFolder_) return true;
+    file_ = std::fopen(target_.TemporaryPath().c_str(), "wb");
+    if (file_ == nullptr) {
+      error = target_.TemporaryPath() + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  std::unique_ptr<SheetWriter> MakeWriter(const ExportOptions& options, int digits, const InkBox& inkLimit,
+                                          MessageSink& sink) override {
+    return MakeSheetWriter(options, target_.TemporaryPath(), file_, digits, inkLimit, sink);
+  }
+  bool Close(std::string& error) override {
+    if (file_ == nullptr) return true;
+    const bool closed = std::fclose(file_) == 0;
+    file_ = nullptr;
+    if (!closed) error = std::strerror(errno);
+    return closed;
+  }
+  bool Commit(std::string& error) override { return target_.Commit(error); }
+  void Discard() override {
+    if (file_ != nullptr) std::fclose(file_);
+    file_ = nullptr;
+    target_.Discard();
+  }
+
+ private:
+  bool toFolder_;
+  OutputTarget target_;
+  std::FILE* file_ = nullptr;
+};
+
+int Export(const ExportOptions& options, ExportDestination& destination) {
   StderrSink sink;
-  const bool toFolder = options.format != ExportFormat::kPdf;
-  OutputTarget target(options.output, toFolder, options.force);
   std::string error;
-  if (!target.CheckFinalPath(error)) return Fail(kExitCannotWrite, error);
+  if (!destination.MayWrite(error)) return Fail(kExitCannotWrite, error);
 
   // The increment as the window takes it when its field is left.
   const IncrementDecision increment = DecideIncrementOnEnterOrExit(options.incrementText);
@@ -126,6 +153,12 @@ int Export(const ExportOptions& options) {
   }
   SliceRun run(model, settings, sink);
   if (!run.Start()) return kExitPageTooSmall;
+  // A model narrower than a pixel passes the fit test on a sheet of no
+  // pixels (paper less than a pixel at the resolution), which no format holds.
+  if (sheetMetrics.PageWidthPx < 1 || sheetMetrics.PageHeightPx < 1)
+    return Fail(kExitPageTooSmall, "the sheet is less than a pixel at this resolution: x = " +
+                                       std::to_string(sheetMetrics.PageWidthPx) +
+                                       " y = " + std::to_string(sheetMetrics.PageHeightPx));
   if (run.ExpectedPages() == 0) return NoSlices(run.SliceCount());
 
   // The sheet options' places, fixed for the run from the model's bounds.
@@ -144,17 +177,10 @@ int Export(const ExportOptions& options) {
     if (options.format != ExportFormat::kSvg) composer = std::make_unique<SheetComposer>(plan);
   }
 
-  if (!target.Create(error)) return Fail(kExitCannotWrite, error);
-  DiscardTemporaryOutputAtExit(&target);
-  CatchStopSignals();
-  std::FILE* file = nullptr;
-  if (!toFolder) {
-    file = std::fopen(target.TemporaryPath().c_str(), "wb");
-    if (file == nullptr) return Fail(kExitCannotWrite, target.TemporaryPath() + ": " + std::strerror(errno));
-  }
+  if (!destination.Open(error)) return Fail(kExitCannotWrite, error);
   const std::unique_ptr<SheetWriter> writer =
-      MakeWriter(options, target.TemporaryPath(), file, NumberDigits(run.LastExpectedSlice()),
-                 SliceInkLimit(sheetMetrics, model.ModelMin, model.ModelMax), sink);
+      destination.MakeWriter(options, NumberDigits(run.LastExpectedSlice()),
+                             SliceInkLimit(sheetMetrics, model.ModelMin, model.ModelMax), sink);
 
   SheetLayout layout;
   layout.widthPx = sheetMetrics.PageWidthPx;
@@ -199,35 +225,66 @@ int Export(const ExportOptions& options) {
   progress.Clear();
 
   if (gSignal != 0) {
-    if (file != nullptr) std::fclose(file);
-    target.Discard();
+    destination.Discard();
     return 128 + gSignal;
   }
   // Should the run end before its first slice after all, the same answer.
   if (!writeFailed && slicesWritten == 0) {
-    if (file != nullptr) std::fclose(file);
-    target.Discard();
+    destination.Discard();
     return NoSlices(run.SliceCount());
   }
   if (!writeFailed && !writer->Finish()) writeFailed = true;
-  if (file != nullptr && std::fclose(file) != 0 && !writeFailed) {
+  if (std::string closeError; !destination.Close(closeError) && !writeFailed) {
     writeFailed = true;
-    error = std::strerror(errno);
+    error = closeError;
   }
   if (writeFailed) return Fail(kExitCannotWrite, writer->Error().empty() ? error : writer->Error());
-  if (!target.Commit(error)) return Fail(kExitCannotWrite, error);
+  if (!destination.Commit(error)) return Fail(kExitCannotWrite, error);
   return kExitOk;
 }
 
-}  // namespace
+int ExportToFiles(const ExportOptions& options) {
+  FileDestination destination(options);
+  return Export(options, destination);
+}
 
-int RunExport(const ExportOptions& options) {
+// Out of memory and unforeseen failures as exit statuses, not aborts.
+template <typename Run>
+int Guarded(Run run) {
   try {
-    return Export(options);
+    return run();
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "%s\n", Texts().outOfMemory);
     return kExitOutOfMemory;
   } catch (const std::exception& e) {
     return Fail(kExitFailure, e.what());
   }
+}
+
+}  // namespace
+
+int RunExport(const ExportOptions& options) {
+  return Guarded([&] { return ExportToFiles(options); });
+}
+
+int RunExportTo(const ExportOptions& options, ExportDestination& destination) {
+  return Guarded([&] { return Export(options, destination); });
+}
+
+std::unique_ptr<SheetWriter> MakeSheetWriter(const ExportOptions& options, const std::string& path,
+                                             std::FILE* file, int digits, const InkBox& inkLimit,
+                                             MessageSink& sink) {
+  switch (options.format) {
+    case ExportFormat::kPdf: {
+      auto pdf =
+          std::make_unique<PdfWriter>(file, BaseName(options.modelFile), "lamelor-export " LAMELOR_VERSION);
+      pdf->LimitSliceInk(inkLimit);
+      return pdf;
+    }
+    case ExportFormat::kPng:
+      return std::make_unique<PngWriter>(path, digits);
+    case ExportFormat::kSvg:
+      return std::make_unique<SvgSheetWriter>(path, digits, sink);
+  }
+  return nullptr;
 }

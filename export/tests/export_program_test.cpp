@@ -100,6 +100,36 @@ TEST_F(ExportProgram, BadArgumentsAndPageFitGiveTheirStatusAndMessage) {
   }
 }
 
+// A model smaller than a pixel fits a sheet of no pixels; no format can
+// hold such a sheet (the PNG writer failed on it as a write error).
+TEST_F(ExportProgram, SheetOfNoPixelsIsRefusedAsTooSmall) {
+  WriteBytes("tiny.stl", BuildStlBytes(BoxFacets({0, 0, 0}, {0.01f, 0.01f, 0.01f}), "tiny"));
+  // 0.01 mm at 600 dpi is 0.24 pixels; 1 mm is 23.6.
+  const struct {
+    const char* output;
+    const char* paper;
+    const char* message;
+  } cases[] = {
+      {"out.pdf", "0.01x0.01", "x = 0 y = 0"},
+      {"out-png", "1x0.01", "x = 23 y = 0"},
+      {"out-svg", "0.01x1", "x = 0 y = 23"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.output);
+    const std::string format =
+        fs::path(c.output).extension().empty() ? std::string(c.output).substr(4) : "pdf";
+    const ProgramRun run =
+        Run({Path("tiny.stl"), "-o", Path(c.output), "--format", format, "--paper", c.paper, "--quiet"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(
+        run.err.find(std::string("lamelor-export: the sheet is less than a pixel at this resolution: ") +
+                     c.message + "\n"),
+        std::string::npos)
+        << run.err;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{"tiny.stl"});
+  }
+}
+
 TEST_F(ExportProgram, RefusedModelsGiveTheReadersMessage) {
   WriteText("text.stl", "solid cube\n");
   WriteBytes("short.stl", std::vector<std::byte>(100));
