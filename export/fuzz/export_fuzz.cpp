@@ -44,6 +44,7 @@
 #include "export/transform_steps.h"
 #include "model/model_bounds.h"
 #include "model/stl_any_reader.h"
+#include "slicer/fuzz/scratch_file.h"
 
 namespace {
 
@@ -135,25 +136,6 @@ ExportOptions ReadHeader(const std::uint8_t* h) {
   options.colour = std::uint32_t{h[10]} | std::uint32_t{h[11]} << 8 | std::uint32_t{h[12]} << 16;
   options.quiet = true;
   return options;
-}
-
-// The model goes to the reader as a file held in memory, reopened by path.
-int ScratchDescriptor() {
-  static const int fd = memfd_create("lamelor-export-fuzz", MFD_CLOEXEC);
-  Check(fd >= 0, "cannot create the in-memory model file");
-  return fd;
-}
-
-bool WriteScratchFile(const std::uint8_t* data, std::size_t size) {
-  const int fd = ScratchDescriptor();
-  if (ftruncate(fd, 0) != 0) return false;
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // The folder that PNG and SVG runs write into, on a memory file system when
@@ -429,7 +411,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < kHeaderBytes) return 0;
   if (!WriteScratchFile(data + kHeaderBytes, size - kHeaderBytes)) return 0;
   ExportOptions options = ReadHeader(data);
-  options.modelFile = "/proc/self/fd/" + std::to_string(ScratchDescriptor());
+  options.modelFile = ScratchFile();
   if (!KeepFast(options)) return 0;
 
   const bool toFolder = options.format != ExportFormat::kPdf;

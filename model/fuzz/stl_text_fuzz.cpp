@@ -19,6 +19,7 @@
 
 #include "model/stl_any_reader.h"
 #include "model/tests/recording_sink.h"
+#include "slicer/fuzz/scratch_file.h"
 
 namespace {
 
@@ -27,30 +28,6 @@ void Check(bool condition, const char* what) {
     std::fprintf(stderr, "stl_text_fuzz: %s\n", what);
     std::abort();
   }
-}
-
-int ScratchDescriptor() {
-  static const int fd = memfd_create("lamelor-stl-text-fuzz", MFD_CLOEXEC);
-  Check(fd >= 0, "cannot create the in-memory scratch file");
-  return fd;
-}
-
-const std::string& ScratchFile() {
-  static const std::string path = "/proc/self/fd/" + std::to_string(ScratchDescriptor());
-  return path;
-}
-
-bool WriteScratchFile(const void* data, std::size_t size) {
-  const int fd = ScratchDescriptor();
-  if (ftruncate(fd, 0) != 0) return false;
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n =
-        pwrite(fd, static_cast<const char*>(data) + done, size - done, static_cast<off_t>(done));
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 bool SizeSaysBinary(const std::uint8_t* data, std::size_t size) {

@@ -20,6 +20,7 @@
 #include "model/stl_reader.h"
 #include "model/tests/recording_sink.h"
 #include "slicer/facet_height_index.h"
+#include "slicer/fuzz/scratch_file.h"
 #include "slicer/plane_intersection.h"
 
 namespace {
@@ -39,31 +40,6 @@ bool PassesFileRules(const std::uint8_t* data, std::size_t size) {
   std::uint32_t count;
   std::memcpy(&count, data + stl::kCountOffset, 4);
   return stl::kFirstFacetOffset + stl::kFacetBytes * static_cast<std::uint64_t>(count) == size;
-}
-
-// The input goes to the reader as a file held in memory, reopened by path:
-// no disk traffic per run.
-int ScratchDescriptor() {
-  static const int fd = memfd_create("lamelor-stl-fuzz", MFD_CLOEXEC);
-  Check(fd >= 0, "cannot create the in-memory scratch file");
-  return fd;
-}
-
-const std::string& ScratchFile() {
-  static const std::string path = "/proc/self/fd/" + std::to_string(ScratchDescriptor());
-  return path;
-}
-
-bool WriteScratchFile(const std::uint8_t* data, std::size_t size) {
-  const int fd = ScratchDescriptor();
-  if (ftruncate(fd, 0) != 0) return false;
-  std::size_t done = 0;
-  while (done < size) {
-    const ssize_t n = pwrite(fd, data + done, size - done, static_cast<off_t>(done));
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 std::vector<double> HeightsFor(const StlImage& image, const Float3& lo, const Float3& hi) {
