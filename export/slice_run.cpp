@@ -1,23 +1,13 @@
 #include "export/slice_run.h"
 
 #include <algorithm>
-#include <cstdio>
 
 #include "model/text_numbers.h"
 #include "model/texts.h"
+#include "print/page_title.h"
 #include "print/preview_geometry.h"
 #include "slicer/plane_intersection.h"
 #include "slicer/slice_fill.h"
-
-namespace {
-
-std::string PageTitle(const char* format, std::uint32_t slice) {
-  char title[64];
-  std::snprintf(title, sizeof title, format, static_cast<unsigned>(slice));
-  return title;
-}
-
-}  // namespace
 
 SliceRun::SliceRun(const LoadedModel& model, const RunSettings& settings, MessageSink& sink)
     : model_(model), settings_(settings), sink_(sink) {}

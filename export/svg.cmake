@@ -1,6 +1,5 @@
 # The SVG slice writer: outline chaining and the document, plain C++.
 add_library(lamelor_svg STATIC
-  ${CMAKE_CURRENT_LIST_DIR}/outline_chains.cpp
   ${CMAKE_CURRENT_LIST_DIR}/svg_slice.cpp
   ${CMAKE_CURRENT_LIST_DIR}/outline_clip.cpp
   ${CMAKE_CURRENT_LIST_DIR}/shortest_number.cpp
@@ -13,7 +12,6 @@ target_link_libraries(lamelor_svg PUBLIC lamelor_slicer PRIVATE fmt::fmt-header-
 # The tests rasterise documents with Qt SVG to compare them with the page bitmap.
 find_package(Qt6 REQUIRED COMPONENTS Gui Svg)
 add_executable(svg_tests
-  ${CMAKE_CURRENT_LIST_DIR}/tests/outline_chains_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/svg_slice_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/svg_models_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/shortest_number_test.cpp

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "export/outline_chains.h"
+#include "slicer/outline_chains.h"
 #include "export/png_writer.h"
 #include "export/svg_slice.h"
 

@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "export/outline_chains.h"
+#include "slicer/outline_chains.h"
 #include "export/outline_clip.h"
 #include "export/shortest_number.h"
 

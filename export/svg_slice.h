@@ -30,7 +30,7 @@ struct SvgSliceStats {
 // and <metadata>; the closed loops of the outline as one path filled in the
 // colour with the even-odd rule; each open chain as a polyline stroked in
 // the colour, unfilled. Segments are chained by ChainOutline
-// (export/outline_chains.h); non-finite ones are dropped and counted, so
+// (slicer/outline_chains.h); non-finite ones are dropped and counted, so
 // the text never holds "nan" or "inf". Numbers are the shortest decimal
 // that reads back as the same double. False when writing failed.
 bool WriteSliceSvg(std::FILE* out, const std::vector<Segment>& Segments, const SvgSliceInfo& info,

@@ -10,16 +10,11 @@
 
 #include "model/text_numbers.h"
 #include "model/texts.h"
+#include "print/page_title.h"
 #include "ui/Unit1.h"
 #include "ui/preview_image.h"
 
 namespace {
-
-std::string PageTitle(const char* format, std::uint32_t slice) {
-  char title[128];
-  std::snprintf(title, sizeof title, format, static_cast<unsigned>(slice));
-  return title;
-}
 
 std::string Format(const char* format, const std::string& argument) {
   char text[4096];

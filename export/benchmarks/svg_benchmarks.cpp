@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "export/outline_chains.h"
+#include "slicer/outline_chains.h"
 #include "export/svg_slice.h"
 #include "model/model_bounds.h"
 #include "model/stl_reader.h"

@@ -44,7 +44,7 @@
 #include "export/transform_steps.h"
 #include "model/model_bounds.h"
 #include "model/stl_any_reader.h"
-#include "slicer/fuzz/scratch_file.h"
+#include "model/fuzz/scratch_file.h"
 
 namespace {
 

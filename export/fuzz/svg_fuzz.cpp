@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "export/outline_chains.h"
+#include "slicer/outline_chains.h"
 #include "export/svg_slice.h"
 
 namespace {

@@ -19,7 +19,7 @@
 
 #include "model/stl_any_reader.h"
 #include "model/tests/recording_sink.h"
-#include "slicer/fuzz/scratch_file.h"
+#include "model/fuzz/scratch_file.h"
 
 namespace {
 

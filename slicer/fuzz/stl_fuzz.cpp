@@ -20,7 +20,7 @@
 #include "model/stl_reader.h"
 #include "model/tests/recording_sink.h"
 #include "slicer/facet_height_index.h"
-#include "slicer/fuzz/scratch_file.h"
+#include "model/fuzz/scratch_file.h"
 #include "slicer/plane_intersection.h"
 
 namespace {

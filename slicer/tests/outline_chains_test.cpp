@@ -1,4 +1,4 @@
-#include "export/outline_chains.h"
+#include "slicer/outline_chains.h"
 
 #include <gtest/gtest.h>
 
