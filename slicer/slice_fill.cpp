@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "model/text_numbers.h"
 #include "model/texts.h"
 #include "slicer/fill_work_array.h"
 #include "slicer/scan_row_arithmetic.h"
+#include "slicer/scan_row_steps.h"
 
 void ComputeSegmentBounds(const std::vector<Segment>& Segments, Float2& SegMin, Float2& SegMax) {
   if (Segments.empty()) return;
@@ -124,6 +126,7 @@ void FillSliceRows(PageBitmap& SliceBitmap, const std::vector<Segment>& Segments
                    FillState& state, MessageSink& sink) {
   ComputeSegmentBounds(Segments, state.SegMin, state.SegMax);
   state.ScanY = state.SegMin.y;
+  state.rowWork = 0;
   if (frame.PrinterDpiX < 1 || frame.PrinterDpiY < 1) return;  // no pitch to step by
 
   const double pitchX = kMillimetresPerInch / frame.PrinterDpiX;
@@ -159,32 +162,42 @@ void FillSliceRows(PageBitmap& SliceBitmap, const std::vector<Segment>& Segments
   double ScanY = state.ScanY;
   while (ScanY < state.SegMax.y) {
     const std::int64_t r = row++;
+    ++state.rowWork;
     while (nextPending < pending.Size()) {
       if (!(LowYOfKey(pending[nextPending]) <= ScanY)) break;
       active.Append(static_cast<std::uint32_t>(pending[nextPending]));
       ++nextPending;
     }
 
+    // On the page the crossings are taken as segments are asked; off it only
+    // the count matters, and where the next active segment leaves.
+    const bool onPage = rowsPlaced && r >= 0 && r < SliceBitmap.height;
+    float lowestHigh = INFINITY;
     crossings.Clear();
     bool sawNaN = false;
     for (std::size_t k = 0; k < active.Size();) {
       const Segment& s = Segments[active[k]];
-      if (!(ScanY < std::max(s.y1, s.y2))) {  // past its upper end: gone for good
+      const float high = std::max(s.y1, s.y2);
+      if (!(ScanY < high)) {  // past its upper end: gone for good
         active[k] = active.Back();
         active.PopBack();
         continue;
       }
-      const float x = CrossingX(s, ScanY);
-      sawNaN |= std::isnan(x);
-      crossings.Append(x);
+      if (onPage) {
+        const float x = CrossingX(s, ScanY);
+        sawNaN |= std::isnan(x);
+        crossings.Append(x);
+      } else {
+        lowestHigh = std::min(lowestHigh, high);
+      }
       ++k;
     }
-    const std::uint32_t count = static_cast<std::uint32_t>(crossings.Size());
+    const std::uint32_t count = static_cast<std::uint32_t>(active.Size());
 
     if (count % 2 != 0) {
       sink.ShowError(Texts().scanlineOdd + std::to_string(count) +
                      RealToText(ScanY, sink.DecimalSeparator()));
-    } else if (rowsPlaced && r >= 0 && r < SliceBitmap.height && count > 0) {
+    } else if (onPage && count > 0) {
       if (sawNaN) {
         // The selection sort's result with a NaN depends on the input order,
         // which must be the segments' array order, as a plain scan gives.
@@ -197,6 +210,24 @@ void FillSliceRows(PageBitmap& SliceBitmap, const std::vector<Segment>& Segments
       }
       PaintPairs(SliceBitmap, static_cast<std::int32_t>(r), crossings.begin(), count, pitchX,
                  frame.ModelMinX);
+    } else {
+      // A quiet row: an even count and nothing painted (off the page, or no
+      // segment active). The rows above it stay quiet, with the same count,
+      // until a segment joins or leaves, the outline ends or, with
+      // crossings, the rows reach the page: they are passed in one run
+      // instead of one by one. A NaN can hide an outline's extent from the
+      // page-fit test, and that extent may be some 10^16 rows. Rows of an
+      // odd count are never passed: each shows its warning.
+      double limit = std::min(static_cast<double>(lowestHigh), static_cast<double>(state.SegMax.y));
+      if (nextPending < pending.Size())
+        limit = std::min(limit, static_cast<double>(LowYOfKey(pending[nextPending])));
+      const std::int64_t maxRows =
+          count > 0 && rowsPlaced && r < 0 ? -r : std::numeric_limits<std::int64_t>::max();
+      const ScanRowRun run = StepScanRows(ScanY, pitchY, limit, maxRows);
+      state.rowWork += static_cast<std::uint64_t>(run.work);
+      row += run.rows - 1;  // the row landed on comes next
+      if (run.stalled) break;
+      continue;
     }
 
     const double nextY = ScanY + pitchY;

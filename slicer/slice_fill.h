@@ -28,6 +28,9 @@ struct FillFrame {
 struct FillState {
   Float2 SegMin, SegMax;
   double ScanY = 0;
+  // The fill's cost in rows: rows worked on one at a time plus the passes
+  // that step over runs of rows where nothing can happen. Tests bound it.
+  std::uint64_t rowWork = 0;
 };
 
 // Steps 1 and 2 of the fill: the blank page in the print colour.
@@ -40,6 +43,8 @@ std::unique_ptr<PageBitmap> CreateSliceBitmap(std::int32_t PageWidthPx, std::int
 // resolution below 1 only the bounds are set). Row and column positions too
 // large for 32 bits clip outside the page and NaN positions paint nothing;
 // a ScanY that one row pitch no longer changes ends the fill after that row.
+// The cost follows the page's rows, the segments and the warnings shown,
+// however far the outline reaches beyond the page.
 void FillSliceRows(PageBitmap& SliceBitmap, const std::vector<Segment>& Segments, const FillFrame& frame,
                    FillState& state, MessageSink& sink);
 

@@ -2,7 +2,8 @@
 //
 // Goals: a blank A4 page at 600 dpi (4958 x 7017) costs at most 1.5x a memset
 // of its bytes; FillSliceRows of a real slice of a model of a million facets
-// or more costs at most 5 ms, and its cost follows segments + rows.
+// or more costs at most 5 ms, and its cost follows segments + rows, the
+// page's rows however far the outline reaches beyond the page.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -168,6 +169,28 @@ void BM_FillPolygon(benchmark::State& state) {
 BENCHMARK(BM_FillPolygon)
     ->ArgsProduct({{1000, 10000, 100000, 1000000}, {500, 2000, 7000}})
     ->Unit(benchmark::kMicrosecond);
+
+// An outline reaching from 10^12 mm below the page to 10^28 mm above it, as
+// a NaN can hide from the page-fit test, around a square on an A4 page at
+// 600 dpi: some 10^16 rows to step before a row pitch no longer moves the
+// scan height. Its cost must stay that of the page's rows (BM_FillPolygon's
+// for the square alone), not of the rows off the page.
+void BM_FillOutlineReachingFarBeyondThePage(benchmark::State& state) {
+  std::vector<Segment> segments = {{0, -1e12f, 0, 1e28f}, {200, 1e28f, 200, -1e12f}};
+  const Segment square[] = {{20, 20, 180, 20}, {180, 20, 180, 280}, {180, 280, 20, 280}, {20, 280, 20, 20}};
+  segments.insert(segments.end(), std::begin(square), std::end(square));
+  auto bitmap = CreateSliceBitmap(kA4Width600, kA4Height600, 0);
+  QuietSink sink;
+  FillState fill;
+  const FillFrame frame{600, 600, 0, 0};
+  for (auto _ : state) {
+    FillSliceRows(*bitmap, segments, frame, fill, sink);
+    benchmark::ClobberMemory();
+  }
+  state.counters["rowWork"] = static_cast<double>(fill.rowWork);
+  state.counters["warnings"] = sink.shown;
+}
+BENCHMARK(BM_FillOutlineReachingFarBeyondThePage)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

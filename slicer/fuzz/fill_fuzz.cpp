@@ -5,7 +5,10 @@
 // model is bounded and cut as the window cuts it, at a few heights from both
 // ends, and every cut is filled into a small page by the fast fill and by the
 // plain reference, which must agree on every bit, every warning and the state
-// left behind. Any disagreement aborts.
+// left behind. Outlines too tall for the reference (it steps every row) are
+// filled by the fast fill alone, whose work must stay within the page's
+// rows, the segments and the warnings shown, however tall. Any disagreement
+// or excess aborts.
 //
 // Header bytes steer what a file format leaves open (the existing STL corpus
 // reads as sensible defaults):
@@ -19,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "model/model_bounds.h"
@@ -36,6 +40,12 @@ constexpr std::uint32_t kMaxFacets = 64;
 constexpr std::int32_t kMaxPageSide = 96;
 constexpr std::uint64_t kMaxRows = 2048;
 constexpr std::uint64_t kMaxRowWork = std::uint64_t{1} << 22;  // rows x segments^2
+// An outline with an odd count over a tall stretch shows a warning per row,
+// as the reference would: such inputs end their fill at this many.
+constexpr std::size_t kMaxWarnings = 4096;
+// Passes the fill may make besides rows: a few per binade of double (some
+// 2100 of them) that the scan height crosses.
+constexpr std::uint64_t kPassesForAllBinades = 16384;
 
 // Index 0 first: the zero bytes of an ordinary header give 254 dpi, a tenth
 // of a millimetre, so the seed models land on the page. 0 is the "no pitch"
@@ -93,6 +103,33 @@ bool AffordableFill(const std::vector<Segment>& segments, std::int32_t dpiY) {
   return rows <= kMaxRows && rows * n * n <= kMaxRowWork;
 }
 
+// Ends a fill that shows more than kMaxWarnings warnings, by an exception
+// caught in FillAlone (the fill holds its memory in objects that free it).
+class CappedSink : public MessageSink {
+ public:
+  struct TooMany {};
+  void ShowError(const std::string&) override {
+    if (++shown > kMaxWarnings) throw TooMany{};
+  }
+  char DecimalSeparator() const override { return '.'; }
+  std::size_t shown = 0;
+};
+
+// The fast fill alone, for outlines the reference cannot step through: its
+// work follows the page's rows, the segments and the warnings.
+void FillAlone(const std::vector<Segment>& segments, const PageChoice& page) {
+  CappedSink sink;
+  FillState state;
+  try {
+    FillSliceBitmap(page.width, page.height, 0, segments, page.frame, state, sink);
+  } catch (const CappedSink::TooMany&) {
+    return;
+  }
+  const std::uint64_t bound =
+      static_cast<std::uint64_t>(page.height) + sink.shown + 8 * (segments.size() + 2) + kPassesForAllBinades;
+  Check(state.rowWork <= bound, "the fill worked on more rows than the page, segments and warnings need");
+}
+
 bool SameBits(const void* a, const void* b, std::size_t n) { return n == 0 || std::memcmp(a, b, n) == 0; }
 
 void FillBothWays(const std::vector<Segment>& segments, const PageChoice& page) {
@@ -146,8 +183,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       RecordingSink cutSink;
       IntersectSlicePlane(image, index, z, direction, segments, cutSink);
       // The window fills only outlines of two or more segments.
-      if (segments.size() >= 2 && AffordableFill(segments, page.frame.PrinterDpiY))
+      if (segments.size() < 2) continue;
+      if (AffordableFill(segments, page.frame.PrinterDpiY))
         FillBothWays(segments, page);
+      else
+        FillAlone(segments, page);
     }
   return 0;
 }

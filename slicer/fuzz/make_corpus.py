@@ -78,6 +78,17 @@ def write_fill_corpus():
                                          fill_header(1.0, (25, 25))))
     # So far out that one row pitch no longer moves the scan row: one row, then stop.
     write_fill("huge-y.stl", stl(box((0, 1e20, 0), (3, 3e20, 2)), fill_header(1.0)))
+    # Far beyond the page: some 10^16 rows before a row pitch stops moving the
+    # scan row (the fill alone, its work bounded), a NaN vertex hiding the
+    # extent from the model's bounds as it hides it from the page-fit test;
+    # with a lone facet beside it, an odd count over the whole stretch.
+    write_fill("hidden-tall-box.stl", stl([((0, 0, 0), (3, nan, 2), (0, 3, 2))] + box((0, -1e12, 0), (3, 1e28, 2)),
+                                          fill_header(1.0)))
+    write_fill("hidden-tall-odd.stl", stl(box((0, -1e12, 0), (3, 1e28, 2)) + [((5, -1e9, 0), (6, 1e9, 2), (7, 0, 2))],
+                                          fill_header(1.0)))
+    # Rows below and above the page that the reference still steps through.
+    write_fill("reaching-below-page.stl", stl(box((0, -80, 0), (3, 3, 2)), fill_header(1.0, corner=(0, 0))))
+    write_fill("reaching-above-page.stl", stl(box((0, 0, 0), (3, 80, 2)), fill_header(1.0, corner=(0, 0))))
     write_fill("huge-x.stl", stl(box((-1e30, 0, 0), (1e30, 3, 2)), fill_header(1.0)))
     write_fill("denormal.stl", stl(box((0, 0, 0), (denormal, denormal, denormal)), fill_header(denormal / 2)))
     write_fill("signed-zeros.stl", stl(box((-0.0, -0.0, -0.0), (2, 2, 2)), fill_header(-0.0, (8, 8))))

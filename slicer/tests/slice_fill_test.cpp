@@ -345,6 +345,23 @@ TEST(FillSliceBitmap, InfiniteLowestYEndsAfterOneRow) {
   EXPECT_EQ(result.rows, std::vector<std::string>(4, "...."));
 }
 
+TEST(FillSliceBitmap, OutlineReachingFarBeyondThePageCostsItsPageRows) {
+  // Two edges 2 mm apart from y = -10^12 mm to 10^28 mm, as a NaN can hide
+  // from the page-fit test: at 254 dpi some 10^29 rows on paper, of which
+  // about 10^16 are stepped before a row pitch of 0.1 no longer moves a
+  // double (at 2^50, where the ulp is 0.25). Every row has two crossings;
+  // the 30 on the page paint columns 0 to 19 (2 / 0.1 = 20), the rest are
+  // passed in runs.
+  const std::vector<Segment> segments = {{0, -1e12f, 0, 1e28f}, {2, 1e28f, 2, -1e12f}};
+  const FillResult result = Fill(24, 30, segments, {254, 254, 0, 0});
+  EXPECT_EQ(result.rows, std::vector<std::string>(30, "####################...."));
+  EXPECT_TRUE(result.messages.empty());
+  EXPECT_EQ(result.state.ScanY, 0x1p50);
+  // The page's rows, the rows where a run starts or ends, and a few passes
+  // for each binade the height crosses (about 90 here).
+  EXPECT_LT(result.state.rowWork, 1000u);
+}
+
 TEST(FillSliceBitmap, HugeCoordinatesClipWithoutPainting) {
   // Row and column positions far beyond 32 bits: nothing lands on the page.
   const std::vector<Segment> segments = {{-3e38f, 0, -3e38f, 1}, {3e38f, 1, 3e38f, 0}};
