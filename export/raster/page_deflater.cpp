@@ -2,6 +2,8 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+
 namespace {
 
 // Raw deflate (no zlib wrapper: the page's own header and checksum frame
@@ -40,7 +42,8 @@ bool PageDeflater::Deflate(const std::uint8_t* data, std::size_t size, int flush
   return true;
 }
 
-bool PageDeflater::PrepareWhitePieces(std::size_t rowBytes, std::int32_t height) {
+bool PageDeflater::PrepareWhitePieces(const std::uint8_t* whiteRow, std::size_t rowBytes,
+                                      std::int32_t height) {
   if (!stream_) {
     stream_ = std::make_unique<z_stream>();
     if (deflateInit2(stream_.get(), kLevel, Z_DEFLATED, kRawWindowBits, kMemoryLevel, Z_RLE) != Z_OK) {
@@ -49,14 +52,18 @@ bool PageDeflater::PrepareWhitePieces(std::size_t rowBytes, std::int32_t height)
     }
     if (!Deflate(nullptr, 0, Z_FINISH, finalBlock_)) return false;
   }
-  if (pieceRowBytes_ != rowBytes) {
+  if (pieceWhiteRow_.size() != rowBytes ||
+      !std::equal(pieceWhiteRow_.begin(), pieceWhiteRow_.end(), whiteRow)) {
     whitePieces_.clear();
-    pieceRowBytes_ = rowBytes;
+    pieceWhiteRow_.assign(whiteRow, whiteRow + rowBytes);
   }
   while ((std::int64_t{1} << whitePieces_.size()) <= height) {
     WhitePiece piece;
     piece.bytes = rowBytes << whitePieces_.size();
-    const std::vector<std::uint8_t> white(piece.bytes, 0xFF);
+    std::vector<std::uint8_t> white;
+    white.reserve(piece.bytes);
+    for (std::size_t r = 0; r < (std::size_t{1} << whitePieces_.size()); ++r)
+      white.insert(white.end(), pieceWhiteRow_.begin(), pieceWhiteRow_.end());
     piece.adler = adler32_z(1, white.data(), white.size());
     if (deflateReset(stream_.get()) != Z_OK ||
         !Deflate(white.data(), white.size(), Z_SYNC_FLUSH, piece.deflated))
@@ -79,15 +86,25 @@ bool PageDeflater::WriteWhiteRows(std::int32_t rows, unsigned long& adler, const
 bool PageDeflater::DeflatePage(const std::uint8_t* rows, std::size_t stride, std::size_t rowBytes,
                                std::int32_t height, std::int32_t inkTop, std::int32_t inkBottom,
                                const Sink& sink) {
+  if (allWhite_.size() != rowBytes) allWhite_.assign(rowBytes, 0xFF);
+  return DeflateRows(
+      allWhite_.data(), rowBytes, height, inkTop, inkBottom,
+      [&](std::int32_t r) { return rows + static_cast<std::size_t>(r) * stride; }, sink);
+}
+
+bool PageDeflater::DeflateRows(const std::uint8_t* whiteRow, std::size_t rowBytes, std::int32_t height,
+                               std::int32_t inkTop, std::int32_t inkBottom, const RowSource& inkRow,
+                               const Sink& sink) {
   if (inkTop >= inkBottom) inkTop = inkBottom = height;
-  if (!PrepareWhitePieces(rowBytes, height) || !sink(kZlibHeader, sizeof kZlibHeader)) return false;
+  if (!PrepareWhitePieces(whiteRow, rowBytes, height) || !sink(kZlibHeader, sizeof kZlibHeader)) return false;
   unsigned long adler = adler32_z(0, nullptr, 0);
   if (!WriteWhiteRows(inkTop, adler, sink)) return false;
   if (inkTop < inkBottom) {
     if (deflateReset(stream_.get()) != Z_OK) return false;
     unsigned long inkAdler = adler32_z(0, nullptr, 0);
     for (std::int32_t r = inkTop; r < inkBottom; ++r) {
-      const std::uint8_t* row = rows + static_cast<std::size_t>(r) * stride;
+      const std::uint8_t* row = inkRow(r);
+      if (row == nullptr) return false;
       inkAdler = adler32_z(inkAdler, row, rowBytes);
       buffer_.clear();
       if (!Deflate(row, rowBytes, r + 1 == inkBottom ? Z_SYNC_FLUSH : Z_NO_FLUSH, buffer_)) return false;

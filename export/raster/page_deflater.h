@@ -1,6 +1,9 @@
 // One zlib stream of a whole one-bit page whose rows outside the ink are
 // white, at the cost of its ink rows only.
 //
+// A white row is every byte 0xFF in a PDF image; a PNG row is the same with
+// its filter byte (0, none) in front, so the white row is given.
+//
 // The window hands a black page to the printer as one image of the whole
 // printable area; most of its rows are white paper (every byte 0xFF). Those
 // rows are not compressed again on every page: runs of 2^k white rows are
@@ -24,6 +27,8 @@ class PageDeflater {
  public:
   // Receives the compressed bytes in order; false stops the page.
   using Sink = std::function<bool(const std::uint8_t* data, std::size_t size)>;
+  // The bytes of ink row r, valid until the next call; null stops the page.
+  using RowSource = std::function<const std::uint8_t*(std::int32_t r)>;
 
   PageDeflater();
   ~PageDeflater();
@@ -35,6 +40,11 @@ class PageDeflater {
   bool DeflatePage(const std::uint8_t* rows, std::size_t stride, std::size_t rowBytes, std::int32_t height,
                    std::int32_t inkTop, std::int32_t inkBottom, const Sink& sink);
 
+  // The same for rows made on demand: rows outside [inkTop, inkBottom) are
+  // `whiteRow` (`rowBytes` bytes), the others come from `inkRow` in order.
+  bool DeflateRows(const std::uint8_t* whiteRow, std::size_t rowBytes, std::int32_t height,
+                   std::int32_t inkTop, std::int32_t inkBottom, const RowSource& inkRow, const Sink& sink);
+
  private:
   struct WhitePiece {
     std::vector<std::uint8_t> deflated;  // raw deflate, sync-flushed
@@ -43,12 +53,13 @@ class PageDeflater {
   };
 
   bool Deflate(const std::uint8_t* data, std::size_t size, int flush, std::vector<std::uint8_t>& out);
-  bool PrepareWhitePieces(std::size_t rowBytes, std::int32_t height);
+  bool PrepareWhitePieces(const std::uint8_t* whiteRow, std::size_t rowBytes, std::int32_t height);
   bool WriteWhiteRows(std::int32_t rows, unsigned long& adler, const Sink& sink);
 
   std::unique_ptr<z_stream_s> stream_;
-  std::size_t pieceRowBytes_ = 0;
-  std::vector<WhitePiece> whitePieces_;  // piece k holds 2^k rows
+  std::vector<std::uint8_t> pieceWhiteRow_;  // the white row the pieces repeat
+  std::vector<WhitePiece> whitePieces_;      // piece k holds 2^k rows
   std::vector<std::uint8_t> finalBlock_;
   std::vector<std::uint8_t> buffer_;
+  std::vector<std::uint8_t> allWhite_;
 };

@@ -16,6 +16,9 @@ std::uint8_t EightColumns(const std::uint8_t* row, std::int64_t rowBytes, std::i
   return static_cast<std::uint8_t>(pair >> (8 - shift));
 }
 
+// Division by 8 rounded toward minus infinity.
+std::int64_t FloorDiv8(std::int64_t v) { return v >= 0 ? v / 8 : -((-v + 7) / 8); }
+
 }  // namespace
 
 void SheetRow(const Sheet& sheet, std::int32_t row, std::uint8_t* out) {
@@ -31,7 +34,25 @@ void SheetRow(const Sheet& sheet, std::int32_t row, std::uint8_t* out) {
     const std::int64_t firstByte = std::max<std::int64_t>(0, placed.x / 8 - 1);
     const std::int64_t lastByte =
         std::min<std::int64_t>(bytes, (std::int64_t{placed.x} + bitmap.width) / 8 + 2);
-    for (std::int64_t b = firstByte; b < lastByte; ++b)
+    // Sheet byte b shows bitmap byte b + skip shifted left by `shift` bits
+    // (with the next byte's high bits): the same for every b, so bytes whose
+    // source lies wholly inside the row are read directly, the rest through
+    // EightColumns.
+    const std::int64_t skip = FloorDiv8(-std::int64_t{placed.x});
+    const int shift = static_cast<int>(-std::int64_t{placed.x} - skip * 8);
+    const std::int64_t inside = std::max(firstByte, -skip);
+    const std::int64_t insideEnd =
+        std::max(inside, std::min(lastByte, rowBytes - skip - (shift != 0 ? 1 : 0)));
+    for (std::int64_t b = firstByte; b < inside; ++b)
+      out[b] &= EightColumns(source, rowBytes, b * 8 - placed.x);
+    if (shift == 0) {
+      for (std::int64_t b = inside; b < insideEnd; ++b) out[b] &= source[b + skip];
+    } else {
+      for (std::int64_t b = inside; b < insideEnd; ++b)
+        out[b] &=
+            static_cast<std::uint8_t>((source[b + skip] << shift) | (source[b + skip + 1] >> (8 - shift)));
+    }
+    for (std::int64_t b = insideEnd; b < lastByte; ++b)
       out[b] &= EightColumns(source, rowBytes, b * 8 - placed.x);
   }
   if (sheet.widthPx % 8 != 0) out[bytes - 1] |= static_cast<std::uint8_t>(0xFFu >> (sheet.widthPx % 8));

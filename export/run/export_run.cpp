@@ -282,8 +282,11 @@ std::unique_ptr<SheetWriter> MakeSheetWriter(const ExportOptions& options, const
       pdf->LimitSliceInk(inkLimit);
       return pdf;
     }
-    case ExportFormat::kPng:
-      return std::make_unique<PngWriter>(path, digits);
+    case ExportFormat::kPng: {
+      auto png = std::make_unique<PngWriter>(path, digits);
+      png->LimitSliceInk(inkLimit);
+      return png;
+    }
     case ExportFormat::kSvg:
       return std::make_unique<SvgSheetWriter>(path, digits, sink);
   }

@@ -1,8 +1,9 @@
 // Every slice of robot-support-750k.stl at 0.1 mm to one A4 600 dpi PDF,
 // through the same run, sheets, pipeline and writer as the program, written
 // to /dev/null. Reports ms per page, pages per second and the peak resident
-// memory against model image + height index + three pages; and the same run
-// to SVG, slices per second.
+// memory against model image + height index + three pages; the same run to
+// PNG files, ms per page (at most 3, beside the PDF's); and to SVG, slices
+// per second.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include "export/run/export_options.h"
 #include "export/sheets/ink_box.h"
 #include "export/raster/pdf_writer.h"
+#include "export/raster/png_writer.h"
 #include "export/run/sheet_pipeline.h"
 #include "export/run/slice_run.h"
 #include "export/vector/svg_sheet_writer.h"
@@ -112,6 +114,36 @@ void BM_RobotToA4Pdf(benchmark::State& state) {
   state.counters["three_pages_MB"] = 3 * pageMb;
 }
 BENCHMARK(BM_RobotToA4Pdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The same run to a folder of PNG files (on a temporary folder, as files
+// are what the writer makes): ms per page beside the PDF's.
+void BM_RobotToA4Png(benchmark::State& state) {
+  QuietSink sink;
+  LoadedModel model;
+  if (!LoadRobot(model, sink)) {
+    state.SkipWithError("robot-support-750k.stl not found (shared models absent)");
+    return;
+  }
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "lamelor-export-png-benchmark";
+  std::filesystem::create_directories(folder);
+  const RunSettings settings = A4At600(false);
+  std::uint32_t pages = 0, runs = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    ++runs;
+    PngWriter writer(folder.string(), 4);
+    writer.LimitSliceInk(SliceInkLimit(settings.metrics, model.ModelMin, model.ModelMax));  // as the program
+    const auto start = std::chrono::steady_clock::now();
+    pages = RunAll(model, settings, writer, sink);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  std::filesystem::remove_all(folder);
+  state.counters["pages"] = pages;
+  state.counters["ms_per_page"] = seconds * 1000 / (static_cast<double>(pages) * runs);
+  state.counters["pages_per_s"] = static_cast<double>(pages) * runs / seconds;
+}
+BENCHMARK(BM_RobotToA4Png)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_RobotToSvg(benchmark::State& state) {
   QuietSink sink;
