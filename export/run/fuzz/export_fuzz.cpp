@@ -24,7 +24,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,11 +39,14 @@
 #include "export/run/exit_status.h"
 #include "export/run/export_options.h"
 #include "export/run/export_run.h"
+#include "export/run/slice_run.h"
 #include "export/sheets/sheet_layout.h"
 #include "export/run/transform_steps.h"
 #include "model/model_bounds.h"
 #include "model/stl_any_reader.h"
 #include "model/fuzz/scratch_file.h"
+#include "print/slice_sequence.h"
+#include "slicer/slice_fill.h"
 
 namespace {
 
@@ -54,7 +56,8 @@ constexpr std::size_t kHeaderBytes = 16;
 constexpr std::int32_t kMaxSheetPx = 320;
 constexpr std::int64_t kMaxTileFootprintPx = 1 << 20;
 constexpr std::int64_t kMaxTilesPerSlice = 16;  // about: sheets the footprint covers
-constexpr double kMaxScanRows = 20000;
+// Warnings the run's fills may show (each a line on standard error).
+constexpr std::size_t kMaxWarnings = 20000;
 
 void Check(bool condition, const char* what) {
   if (!condition) {
@@ -173,16 +176,63 @@ class SilentSink : public MessageSink {
   char DecimalSeparator() const override { return '.'; }
 };
 
+// Ends a fill that shows more than kMaxWarnings warnings, by an exception
+// caught in ManyWarnings (the fill holds its memory in objects that free it).
+class CappedSink : public MessageSink {
+ public:
+  struct TooMany {};
+  void ShowError(const std::string&) override {
+    if (++shown_ > kMaxWarnings) throw TooMany{};
+  }
+  char DecimalSeparator() const override { return '.'; }
+
+ private:
+  std::size_t shown_ = 0;
+};
+
+// Whether the run's fills would show more than kMaxWarnings warnings in all:
+// the run's own slices, cut as it cuts them, filled into a page of no rows
+// (warnings do not depend on the page).
+bool ManyWarnings(const ExportOptions& options, const LoadedModel& model, const PrinterMetrics& metrics) {
+  const IncrementDecision increment = DecideIncrementOnEnterOrExit(options.incrementText);
+  if (increment.resetField) return false;
+  RunSettings settings;
+  settings.direction = options.fromTop ? SliceDirection::FromTop : SliceDirection::FromBottom;
+  settings.SliceIncrement = increment.SliceIncrement;
+  settings.firstSliceText = options.firstText;
+  settings.lastSliceText = options.lastText;
+  settings.metrics = metrics;
+  settings.makeBitmaps = false;
+  settings.keepSegments = true;
+  SilentSink silent;
+  SliceRun run(model, settings, silent);
+  if (!run.Start()) return false;
+  const auto noRows = CreatePageBitmap(0, 0);
+  const FillFrame frame{metrics.PrinterDpiX, metrics.PrinterDpiY, model.ModelMin.x, model.ModelMin.y};
+  CappedSink capped;
+  SliceResult slice;
+  try {
+    while (run.Next(slice)) {
+      if (slice.segments.size() < 2) continue;
+      FillState state;
+      FillSliceRows(*noRows, slice.segments, frame, state, capped);
+    }
+  } catch (const CappedSink::TooMany&) {
+    return true;
+  }
+  return false;
+}
+
 // Keeps every input fast where the run's own limits do not. The model is
 // read, bounded and transformed as the run does it, then:
 // - with --tile the run fills at the model's footprint, not at the sheet:
 //   tiling is dropped when that footprint is large or covers many sheets;
 // - the window's bounds rule lets a NaN coordinate hide the model's true
 //   extent (model/model_bounds.cpp), so a model of any size can pass the
-//   page-fit test, and the fill then scans every pixel row of a slice's
-//   finite extent, however far off the sheet: seconds to days for one
-//   slice. Inputs whose finite extent is more rows than kMaxScanRows are
-//   passed over.
+//   page-fit test. The fill's work then stays within the page's rows, but
+//   a slice whose rows off the page have an odd count shows a warning for
+//   each of them (some 10^16 at most): inputs whose slices would show more
+//   than kMaxWarnings are passed over.
 bool KeepFast(ExportOptions& options) {
   LoadedModel model;
   SilentSink sink;
@@ -190,22 +240,17 @@ bool KeepFast(ExportOptions& options) {
   ComputeModelBounds(model.image, model.ModelMin, model.ModelMax);
   if (!ApplyTransformSteps(options.transforms, model, sink)) return true;
   if (options.dpiX < 1 || options.dpiY < 1) return true;
-  const PrinterMetrics metrics{options.dpiX, options.dpiY, SheetPixels(options.paper.widthUm, options.dpiX),
-                               SheetPixels(options.paper.heightUm, options.dpiY)};
+  PrinterMetrics metrics{options.dpiX, options.dpiY, SheetPixels(options.paper.widthUm, options.dpiX),
+                         SheetPixels(options.paper.heightUm, options.dpiY)};
   const PixelRect footprint = ModelFootprintInBitmap(metrics, model.ModelMin, model.ModelMax);
   const std::int64_t area = std::int64_t{footprint.width} * footprint.height;
   const std::int64_t sheetArea = std::int64_t{metrics.PageWidthPx} * metrics.PageHeightPx;
   if (area > kMaxTileFootprintPx || area > kMaxTilesPerSlice * sheetArea) options.sheets.tile = false;
-
-  float low = INFINITY, high = -INFINITY;
-  const std::uint32_t facets = TriangleCount(model.image);
-  for (std::uint32_t i = 0; i < facets; ++i)
-    for (int k = 0; k < 3; ++k)
-      if (const float y = LoadVertex(model.image.bytes.get(), i, k).y; std::isfinite(y)) {
-        low = std::min(low, y);
-        high = std::max(high, y);
-      }
-  return !(low < high) || (static_cast<double>(high) - low) * options.dpiY / 25.4 <= kMaxScanRows;
+  if (options.sheets.tile) {  // the run's page, and so its fit test, as the run makes them
+    metrics.PageWidthPx = footprint.width;
+    metrics.PageHeightPx = footprint.height;
+  }
+  return !ManyWarnings(options, model, metrics);
 }
 
 // Counts the sheets the run hands to its writer.

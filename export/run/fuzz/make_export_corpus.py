@@ -92,6 +92,14 @@ def main():
     write("text-long-line.bin", header() + b"solid " + b"x" * 3000 + b"\n" + text(tetrahedron())[6:])
     # Found by the fuzzer: a model smaller than a pixel fits a sheet of no pixels.
     write("zero-pixel-sheet-png.bin", header(fmt=PNG, dpi=0, paper=(0, 0)) + binary(tetrahedron(0.01)))
+    # A NaN hides the box's 10^9 mm in y from the bounds and so from the page-fit test: the fill
+    # passes the rows off the sheet in runs. With a lone facet beside it, an odd count over 10^8
+    # rows: a warning a row, which the target passes over.
+    hidden = [((0, 0, 0), (0, nan, 0), (0, 1, 0))]
+    tall = [tuple((x, y * 1e8, z) for x, y, z in f) for f in cube(10)]
+    write("nan-hidden-tall-box-png.bin", header(fmt=PNG) + binary(tall + hidden))
+    write("nan-hidden-tall-odd-pdf.bin",
+          header() + binary(tall + [((20, 0, 0), (20, 5e8, 10), (21, 0, 10))] + hidden))
     write("text-truncated.bin", header(fmt=PNG) + text(tetrahedron())[:150])
 
 
