@@ -32,8 +32,8 @@ int main(int argc, char** argv) {
   // Qt's printers need the application object, so it comes first and the
   // printer metrics are read right after it, still before the window exists.
   LamelorApplication app(argc, argv);
-  // Also the window's class (WM_CLASS "Lamelor"), which the desktop entry's
-  // StartupWMClass names.
+  // The name is also the class of the program's windows (WM_CLASS "Lamelor"),
+  // by which the desktop entries' StartupWMClass finds them.
   QCoreApplication::setApplicationName(QStringLiteral("Lamelor"));
   SetDesktopIdentity();
   try {

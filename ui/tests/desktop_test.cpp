@@ -72,10 +72,12 @@ struct ModelFiles {
 };
 
 // Sends a whole drag of `file` onto `target`: whether the drag and the drop
-// were taken.
+// were taken. The file comes as an address and as plain text, as file
+// managers offer it, so a field would take it as typed text.
 std::pair<bool, bool> DragOnto(QWidget* target, const std::string& file, Qt::DropActions actions) {
   QMimeData mime;
   mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file))});
+  mime.setText(QString::fromStdString(file));
   const QPoint at(2, 2);
   QDragEnterEvent enter(at, actions, &mime, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(target, &enter);
@@ -201,11 +203,13 @@ class DesktopTest : public QObject {
     if (target == "window") onto = &f;
     if (target == "EditIncremento") onto = f.EditIncremento;
     if (target == "ComboBoxZoom") onto = f.ComboBoxZoom->lineEdit();
+    const QString increment = f.EditIncremento->text();
     const auto [entered, dropped] = DragOnto(onto, files.good, Qt::CopyAction | Qt::MoveAction);
     QVERIFY(entered);
     QVERIFY(dropped);
     QCOMPARE(OutcomeOf(fx), browse);
     QCOMPARE(f.ComboBoxZoom->currentText(), QStringLiteral("05%"));
+    QCOMPARE(f.EditIncremento->text(), increment);
   }
 
   // Drops that would lose something are refused: the model in the middle of
