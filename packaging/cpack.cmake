@@ -6,6 +6,10 @@ set(CPACK_PACKAGE_NAME lamelor)
 set(CPACK_PACKAGE_VENDOR "Lamelor developers")
 set(CPACK_PACKAGE_CONTACT "${LAMELOR_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+# SPDX-License-Identifier: GPL-3.0-or-later. A Debian package has no
+# licence field: its copyright file (packaging/debian/copyright) states it in
+# Debian's machine-readable form; generators that show a licence show this.
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_COMPONENTS_ALL ${LAMELOR_COMPONENTS})
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/packages)
@@ -30,8 +34,9 @@ and prints every slice as a print job of its own, with a delay between pages.
 
 set(CPACK_DEBIAN_LAMELOR_PACKAGE_NAME lamelor)
 # The window's layout is measured in Tahoma; fonts-wine ships one with the
-# same metrics.
-set(CPACK_DEBIAN_LAMELOR_PACKAGE_DEPENDS fonts-wine)
+# same metrics. Its icon is an SVG, drawn by Qt's SVG plugins (libqt6svg6),
+# which the binary loads at run time and dpkg-shlibdeps cannot see.
+set(CPACK_DEBIAN_LAMELOR_PACKAGE_DEPENDS "fonts-wine, libqt6svg6")
 set(CPACK_DEBIAN_LAMELOR_PACKAGE_CONFLICTS lamelor-pt)
 set(CPACK_DEBIAN_LAMELOR_PACKAGE_REPLACES lamelor-pt)
 set(CPACK_DEBIAN_LAMELOR_DESCRIPTION
@@ -41,7 +46,7 @@ This package holds the English build of the window. The Portuguese build,
 lamelor-pt, installs the same program name and replaces it.")
 
 set(CPACK_DEBIAN_LAMELOR_PT_PACKAGE_NAME lamelor-pt)
-set(CPACK_DEBIAN_LAMELOR_PT_PACKAGE_DEPENDS fonts-wine)
+set(CPACK_DEBIAN_LAMELOR_PT_PACKAGE_DEPENDS "fonts-wine, libqt6svg6")
 set(CPACK_DEBIAN_LAMELOR_PT_PACKAGE_CONFLICTS lamelor)
 set(CPACK_DEBIAN_LAMELOR_PT_PACKAGE_REPLACES lamelor)
 set(CPACK_DEBIAN_LAMELOR_PT_DESCRIPTION

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "ui/Unit1.h"
+#include "ui/desktop_integration.h"
 #include "ui/qt_outside_world.h"
 
 namespace {
@@ -31,7 +32,10 @@ int main(int argc, char** argv) {
   // Qt's printers need the application object, so it comes first and the
   // printer metrics are read right after it, still before the window exists.
   LamelorApplication app(argc, argv);
+  // The name is also the class of the program's windows (WM_CLASS "Lamelor"),
+  // by which the desktop entries' StartupWMClass finds them.
   QCoreApplication::setApplicationName(QStringLiteral("Lamelor"));
+  SetDesktopIdentity();
   try {
     QtOutsideWorld world;
     Printer = world.ReadPrinterMetrics();
@@ -39,6 +43,7 @@ int main(int argc, char** argv) {
     Form1 = &window;
     world.SetParentWindow(&window);
     window.show();
+    OpenModelFileArgument(window, QCoreApplication::arguments());
     app.exec();
     Form1 = nullptr;
   } catch (const std::exception& e) {

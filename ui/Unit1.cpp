@@ -18,6 +18,7 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include "ui/desktop_integration.h"
 #include "ui/panel.h"
 #include "ui/preview_image.h"
 
@@ -77,6 +78,7 @@ TForm1::TForm1(OutsideWorld& world, QWidget* parent) : QWidget(parent), World(wo
   CreateComponents();
   LayOutComponents();
   WireEvents();
+  AcceptModelDrops(*this);
 }
 
 TForm1::~TForm1() {

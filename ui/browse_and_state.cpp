@@ -1,4 +1,5 @@
-// Loading a model (Browse), the printer's metrics, and the four control states.
+// Loading a model (Browse, and a file named from outside), the printer's
+// metrics, and the four control states.
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -35,24 +36,35 @@ void TForm1::ButtonProcurarClick(QObject* Sender) {
   for (;;) {
     const std::optional<std::string> chosen = World.RunOpenDialog(OpenDialog1->FileName);
     if (!chosen) return;
-    OpenDialog1->FileName = *chosen;
-    const std::int64_t result = ReadStlFile();
-    if (result == 0) continue;  // refused: the model is untouched, ask again
-    if (result < 0) {
-      StlImage.Release();
-      FacetIndex = {};
-      ModelLoaded = false;
-      SetControlState(StateNoModel);
-      return;
-    }
-    ModelLoaded = true;
-    ComputeModelBounds();
-    ShowModelInfo();
-    FacetIndex = FacetHeightIndex::Build(StlImage);
-    EditIncrementoChange(Sender);
-    SetControlState(StateModelReady);
-    return;
+    if (LoadModelFile(*chosen, Sender) != 0) return;
+    // refused: the model is untouched, ask again
   }
+}
+
+std::int64_t TForm1::LoadModelFile(const std::string& fileName, QObject* Sender) {
+  OpenDialog1->FileName = fileName;
+  const std::int64_t result = ReadStlFile();
+  if (result == 0) return result;
+  if (result < 0) {
+    StlImage.Release();
+    FacetIndex = {};
+    ModelLoaded = false;
+    SetControlState(StateNoModel);
+    return result;
+  }
+  ModelLoaded = true;
+  ComputeModelBounds();
+  ShowModelInfo();
+  FacetIndex = FacetHeightIndex::Build(StlImage);
+  EditIncrementoChange(Sender);
+  SetControlState(StateModelReady);
+  return result;
+}
+
+void TForm1::OpenModelFile(const std::string& fileName) {
+  // A model is never replaced in the middle of a run.
+  if (!ButtonProcurar->isEnabled()) return;
+  if (LoadModelFile(fileName, ButtonProcurar) == 0) ButtonProcurarClick(ButtonProcurar);
 }
 
 void TForm1::SetControlState(int code) {

@@ -20,6 +20,11 @@ class OutsideWorld : public MessageSink {
   // A plain modal message with an OK button, titled with the application title.
   virtual void ShowMessage(const std::string& text) = 0;
 
+  // The same message box, but one that holds nothing: it returns at once and
+  // stays up beside the window, which goes on working, until the user closes
+  // it. A new notice replaces one still open.
+  virtual void ShowNotice(const std::string& text) = 0;
+
   // The modal input box: the entered text on OK, `defaultText` on Cancel.
   virtual std::string InputBox(const std::string& caption, const std::string& prompt,
                                const std::string& defaultText) = 0;

@@ -59,11 +59,12 @@ bool TForm1::PrintSlicePage(const std::string& title, const PageBitmap* bitmap, 
     return false;
   }
   // Pages written as files must not seem lost: the user learns the folder
-  // once, with the run's first page there.
+  // once, with the run's first page there. A notice, not a modal box, so that
+  // a run left alone does not wait at its first page for an OK.
   if (!RunFolderShown) {
     RunFolderShown = true;
     const std::string folder = World.PrintRunFolder();
-    if (!folder.empty()) World.ShowMessage(Format(Texts().pagesSavedIn, folder));
+    if (!folder.empty()) World.ShowNotice(Format(Texts().pagesSavedIn, folder));
   }
   return true;
 }

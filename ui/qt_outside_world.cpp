@@ -62,6 +62,8 @@ QtOutsideWorld::QtOutsideWorld()
 QtOutsideWorld::QtOutsideWorld(const std::string& pdfFolder, AskPrinterSetup askSetup)
     : printer_(pdfFolder), askSetup_(std::move(askSetup)) {}
 
+QtOutsideWorld::~QtOutsideWorld() { delete notice_; }
+
 void QtOutsideWorld::ShowError(const std::string& text) {
   QMessageBox box(QMessageBox::Critical, QString::fromUtf8(Texts().errorCaption), FromUtf8(text),
                   QMessageBox::Ok, parent_);
@@ -79,6 +81,18 @@ void QtOutsideWorld::ShowMessage(const std::string& text) {
   QMessageBox box(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromUtf8(text), QMessageBox::Ok,
                   parent_);
   box.exec();
+}
+
+void QtOutsideWorld::ShowNotice(const std::string& text) {
+  if (notice_) notice_->close();
+  auto* box = new QMessageBox(QMessageBox::NoIcon, QCoreApplication::applicationName(), FromUtf8(text),
+                              QMessageBox::Ok, parent_);
+  // A message box is application-modal by default; this one must leave the
+  // window and its timer alone.
+  box->setWindowModality(Qt::NonModal);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->show();
+  notice_ = box;
 }
 
 std::string QtOutsideWorld::InputBox(const std::string& caption, const std::string& prompt,

@@ -9,6 +9,7 @@
 #include "ui/outside_world.h"
 #include "ui/qt_printing.h"
 
+class QMessageBox;
 class QWidget;
 
 class QtOutsideWorld : public OutsideWorld {
@@ -18,6 +19,7 @@ class QtOutsideWorld : public OutsideWorld {
   // Prints to PDF files below `pdfFolder`, and asks for the printer setup
   // through `askSetup` instead of the dialog (tests).
   QtOutsideWorld(const std::string& pdfFolder, AskPrinterSetup askSetup);
+  ~QtOutsideWorld() override;
 
   // The window that owns the modal boxes (none before it exists).
   void SetParentWindow(QWidget* window) { parent_ = window; }
@@ -25,6 +27,7 @@ class QtOutsideWorld : public OutsideWorld {
   void ShowError(const std::string& text) override;
   char DecimalSeparator() const override;
   void ShowMessage(const std::string& text) override;
+  void ShowNotice(const std::string& text) override;
   std::string InputBox(const std::string& caption, const std::string& prompt,
                        const std::string& defaultText) override;
   std::optional<std::string> RunOpenDialog(const std::string& startFileName) override;
@@ -38,6 +41,8 @@ class QtOutsideWorld : public OutsideWorld {
 
  private:
   QPointer<QWidget> parent_;
+  // The notice still open, if any; it deletes itself when closed.
+  QPointer<QMessageBox> notice_;
   CurrentPrinter printer_;
   AskPrinterSetup askSetup_;
 };

@@ -2,7 +2,7 @@
 # Makes the Debian packages and checks them as a user's machine sees them:
 # lintian finds no error, the menu entries and the AppStream metadata
 # validate, the packages install, the installed window opens under Xvfb (found
-# by its title), the installed lamelor-export answers --version, lamelor-pt
+# by its title, with the class its menu entry names and an icon), the installed lamelor-export answers --version, lamelor-pt
 # takes the place of lamelor, and removing the packages leaves none of their
 # files behind.
 #
@@ -40,9 +40,11 @@ fi
 
 # The window test picks the first free X display; another program starting
 # an X server at the same moment can take it, so a window that did not open is
-# given one more try on a fresh display.
+# given one more try on a fresh display. The installed menu entry names the
+# window's class.
 open_window() {
-  "$title_test" "$1" || { echo "NOTE: retrying once on a fresh display"; "$title_test" "$1"; }
+  local entry="/usr/share/applications/$app_id.desktop"
+  "$title_test" "$1" "$entry" || { echo "NOTE: retrying once on a fresh display"; "$title_test" "$1" "$entry"; }
 }
 
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'; }
@@ -136,10 +138,13 @@ for f in /usr/bin/lamelor "/usr/share/applications/$app_id.desktop" \
   grep -qx "$f" "$work/listed" && [ -e "$f" ] || fail "lamelor does not install $f"
 done
 grep -aq 'Slice from top' /usr/bin/lamelor || fail "/usr/bin/lamelor is not the English build"
+grep -qx 'License: GPL-3+' /usr/share/doc/lamelor/copyright &&
+  grep -q '<project_license>GPL-3.0-or-later</project_license>' "/usr/share/metainfo/$app_id.metainfo.xml" ||
+  fail "the installed copyright or metadata does not state GPL-3.0-or-later"
 pass "lamelor installed: program, menu entry, icon, metadata, manual, copyright"
 
 open_window /usr/bin/lamelor || fail "the installed English window did not open"
-pass "installed English window found by its title under Xvfb"
+pass "installed English window found by its title under Xvfb, with its class and icon"
 
 if [ -n "$export_deb" ]; then
   installed lamelor-export || fail "lamelor-export is not installed after dpkg -i"

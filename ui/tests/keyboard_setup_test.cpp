@@ -27,6 +27,7 @@ class PdfWorld : public QtOutsideWorld {
   std::deque<std::string> openAnswers;
   void ShowError(const std::string& text) override { boxes.push_back({"error", text}); }
   void ShowMessage(const std::string& text) override { boxes.push_back({"message", text}); }
+  void ShowNotice(const std::string& text) override { boxes.push_back({"notice", text}); }
   std::optional<std::string> RunOpenDialog(const std::string&) override {
     if (openAnswers.empty()) return std::nullopt;
     std::string answer = openAnswers.front();
@@ -219,6 +220,7 @@ class KeyboardAndSetupTest : public QObject {
     const std::string end = Texts().endOfRun;
     QCOMPARE(world.boxes.size(), std::size_t(4));
     for (int run = 0; run < 2; ++run) {
+      QCOMPARE(world.boxes[2 * run].kind, std::string("notice"));
       const std::string& told = world.boxes[2 * run].text;
       QVERIFY2(told.rfind(std::string(Texts().pagesSavedIn).substr(0, 20), 0) == 0, told.c_str());
       const QString folder = QString::fromStdString(told.substr(told.rfind('\n') + 1));

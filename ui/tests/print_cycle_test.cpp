@@ -423,7 +423,8 @@ class PrintCycleTest : public QObject {
     QCOMPARE(f.Titles().back(), "Slice " + std::to_string(failingPage + 1));
   }
 
-  // The user learns once per run where pages written as files went.
+  // The user learns once per run where pages written as files went, in a
+  // notice that does not hold the run.
   void pdfFolderToldOncePerRun() {
     CycleFixture f;
     f.LoadBox(3);
@@ -433,7 +434,7 @@ class PrintCycleTest : public QObject {
       f.form->ButtonImprimirClick(f.form->Timer1);
       f.form->ButtonImprimirClick(f.form->Timer1);
     }
-    const ShownBox told{"message",
+    const ShownBox told{"notice",
                         "The pages of this run are saved as PDF files in the folder\n"
                         "/home/user/Documents/Lamelor/model 2024-05-06 07-08-09"};
     QCOMPARE(f.world.boxes, (std::vector<ShownBox>{told, kEnd, told, kEnd}));

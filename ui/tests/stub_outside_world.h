@@ -11,7 +11,7 @@
 #include "ui/outside_world.h"
 
 struct ShownBox {
-  std::string kind;  // "error", "message", "input", "open", "printer", "color"
+  std::string kind;  // "error", "message", "notice", "input", "open", "printer", "color"
   std::string text;  // the message, or the input box's caption and prompt joined by '|'
   bool operator==(const ShownBox&) const = default;
 };
@@ -40,6 +40,7 @@ class StubOutsideWorld : public OutsideWorld {
   void ShowError(const std::string& text) override { Show({"error", text}); }
   char DecimalSeparator() const override { return decimalSeparator; }
   void ShowMessage(const std::string& text) override { Show({"message", text}); }
+  void ShowNotice(const std::string& text) override { Show({"notice", text}); }
   std::string InputBox(const std::string& caption, const std::string& prompt,
                        const std::string& defaultText) override {
     Show({"input", caption + "|" + prompt});

@@ -9,6 +9,7 @@ int RunTransformFilterTests(int argc, char** argv);
 int RunLanguageTests(int argc, char** argv);
 int RunCaptionFitTests(int argc, char** argv);
 int RunKeyboardAndSetupTests(int argc, char** argv);
+int RunDesktopTests(int argc, char** argv);
 
 // Which language this program was built with: one set of sources runs in
 // both, and some expectations differ.

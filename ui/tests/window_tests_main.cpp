@@ -20,5 +20,6 @@ int main(int argc, char** argv) {
   failures += RunLanguageTests(argc, argv);
   failures += RunCaptionFitTests(argc, argv);
   failures += RunKeyboardAndSetupTests(argc, argv);
+  failures += RunDesktopTests(argc, argv);
   return failures == 0 ? 0 : 1;
 }

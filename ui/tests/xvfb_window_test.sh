@@ -1,8 +1,13 @@
 #!/bin/sh
 # Runs the real program on a private X display and waits for its window,
-# found by its exact title. Exit 77 (skipped) when Xvfb or xdotool is missing.
+# found by its exact title; then checks that the desktop can match it to its
+# menu entry (its class is the entry's StartupWMClass) and that it carries an
+# icon for the task bar. Exit 77 (skipped) when Xvfb or xdotool is missing.
 set -u
-program=${1:?usage: xvfb_window_test.sh path/to/lamelor}
+program=${1:?usage: xvfb_window_test.sh path/to/lamelor [desktop entry]}
+entry=${2:-$(dirname "$0")/../../packaging/en/org.lamelor.Lamelor.desktop}
+wm_class=$(sed -n 's/^StartupWMClass=//p' "$entry")
+[ -n "$wm_class" ] || { echo "FAIL: no StartupWMClass in $entry"; exit 1; }
 title='Pelarion o::::||:::;;;;;;;;;;>'
 
 for tool in Xvfb xdotool; do
@@ -37,13 +42,25 @@ start=$(date +%s%N)
 "$program" &
 app=$!
 i=0
-until xdotool search --name "^$(printf '%s' "$title" | sed 's/[]|.*^$[]/\\&/g')\$" >/dev/null 2>&1; do
+until window=$(xdotool search --name "^$(printf '%s' "$title" | sed 's/[]|.*^$[]/\\&/g')\$" 2>/dev/null); do
   i=$((i + 1))
   if [ $i -gt 200 ] || ! kill -0 "$app" 2>/dev/null; then echo "FAIL: no window titled '$title'"; exit 1; fi
   sleep 0.05
 done
 shown=$(date +%s%N)
 echo "PASS: window '$title' shown after $(( (shown - start) / 1000000 )) ms"
+
+window=$(printf '%s\n' "$window" | head -n 1)
+xdotool search --class "^$wm_class\$" 2>/dev/null | grep -qx "$window" ||
+  { echo "FAIL: the window's class is not '$wm_class' (the desktop entries' StartupWMClass)"; exit 1; }
+echo "PASS: window class '$wm_class'"
+if command -v xprop >/dev/null 2>&1; then
+  xprop -id "$window" _NET_WM_ICON | grep -q '_NET_WM_ICON(CARDINAL) = ' ||
+    { echo "FAIL: the window has no icon (_NET_WM_ICON)"; exit 1; }
+  echo "PASS: window icon set"
+else
+  echo "NOTE: xprop is not installed; the window's icon is not checked"
+fi
 if [ -n "${LAMELOR_SCREENSHOT:-}" ] && command -v import >/dev/null 2>&1; then
   sleep 0.5
   import -window root "$LAMELOR_SCREENSHOT"
