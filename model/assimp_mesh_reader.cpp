@@ -66,6 +66,10 @@ Undo UndoFor(MeshFormat format) {
 bool GatherNodes(const aiScene& scene, const Undo& undo, FacetSoup& soup, std::string& reason) {
   const Affine root = undo.rootTransform ? Affine{} : FromAssimp(scene.mRootNode->mTransformation);
   std::vector<std::pair<const aiNode*, Affine>> pending{{scene.mRootNode, root}};
+  // Room for every mesh's faces once: most scenes place each mesh once.
+  std::size_t faces = 0;
+  for (unsigned i = 0; i < scene.mNumMeshes; ++i) faces += scene.mMeshes[i]->mNumFaces;
+  soup.corners.reserve(soup.corners.size() + 3 * faces);
   while (!pending.empty()) {
     const auto [node, toWorld] = pending.back();
     pending.pop_back();
