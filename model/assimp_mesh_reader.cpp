@@ -61,6 +61,28 @@ Undo UndoFor(MeshFormat format) {
   return undo;
 }
 
+// Sets each mesh's primitive types from its faces. The triangulation step
+// of assimp 5.2.5 aborts (an assertion at TriangulateProcess.cpp:238) on a
+// mesh flagged as holding polygons none of whose faces has more than three
+// corners, which importers leave behind on truncated files (an AC3D surface
+// cut short gives faces of no corners): with the flags true it passes such a
+// mesh by.
+void CorrectPrimitiveTypes(const aiScene& scene) {
+  for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
+    aiMesh& mesh = *scene.mMeshes[m];
+    unsigned types = 0;
+    for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
+      const unsigned corners = mesh.mFaces[f].mNumIndices;
+      types |= corners == 1   ? aiPrimitiveType_POINT
+               : corners == 2 ? aiPrimitiveType_LINE
+               : corners == 3 ? aiPrimitiveType_TRIANGLE
+               : corners > 3  ? aiPrimitiveType_POLYGON
+                              : 0;
+    }
+    mesh.mPrimitiveTypes = types;
+  }
+}
+
 // The scene's node tree, walked without recursion: a file can nest nodes as
 // deep as it likes.
 bool GatherNodes(const aiScene& scene, const Undo& undo, FacetSoup& soup, std::string& reason) {
@@ -132,7 +154,11 @@ bool ReadWithAssimp(const std::string& path, MeshFormat format, FacetSoup& soup,
     importer.SetPropertyBool(AI_CONFIG_IMPORT_FBX_READ_ANIMATIONS, false);
     // Only what the facets need: no normals, no vertex joining, no
     // validation pass (every index is checked while gathering).
-    const aiScene* scene = importer.ReadFile(alias, aiProcess_Triangulate);
+    const aiScene* scene = importer.ReadFile(alias, 0);
+    if (scene != nullptr) {
+      CorrectPrimitiveTypes(*scene);
+      scene = importer.ApplyPostProcessing(aiProcess_Triangulate);
+    }
     if (scene == nullptr) {
       reason = importer.GetErrorString();
       if (reason.empty()) reason = "unknown error";

@@ -49,6 +49,9 @@ cmake --build build-fuzz -j "$(nproc)" --target "${names[@]}"
 per_target=$seconds
 [ "$ci" = 1 ] && per_target=$((seconds / ${#built[@]} > 1 ? seconds / ${#built[@]} : 1))
 
+# Leaks inside libraries we do not build, each named there (the 3MF reader's).
+export LSAN_OPTIONS="suppressions=$root/scripts/sanitizer/lsan.supp:print_suppressions=0"
+
 work=$(mktemp -d /tmp/lamelor-fuzz.XXXXXX)
 trap 'rm -rf "$work"' EXIT
 failed=()

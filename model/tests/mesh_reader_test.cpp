@@ -443,3 +443,23 @@ TEST_F(MeshReaderTest, XFileKeepsItsOwnHandedness) {
 }
 
 }  // namespace
+
+namespace {
+
+// Found by mesh_import_fuzz: an AC3D surface cut short leaves faces of no
+// corners in a mesh flagged as holding polygons, on which assimp 5.2.5's
+// triangulation aborts the process (an assertion). The reader corrects the
+// flags first; the one whole triangle is read.
+TEST_F(MeshReaderTest, Ac3dSurfaceCutShortDoesNotAbort) {
+  StlImage image;
+  RecordingSink sink;
+  const std::string path =
+      Write("cut.ac",
+            "AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nnumvert 4\n0 0 0\n4 0 0\n0 5 0\n0 0 6\n"
+            "numsurf 3\nSURF 0x10\nmat 0\nrefs 3\n0 0 0\n1 0 0\n2 0 0\nSURF 0x10\no tet\n");
+  ASSERT_GT(ReadAnyMesh(path, image, sink), 0) << ::testing::PrintToString(sink.messages);
+  EXPECT_EQ(TriangleCount(image), 1u);
+  ExpectBounds(image, {0, 0, 0}, {4, 5, 0}, "cut.ac");
+}
+
+}  // namespace
