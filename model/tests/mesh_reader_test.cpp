@@ -386,6 +386,10 @@ TEST_F(MeshReaderTest, UnreadableFilesNameTheFileFormatLibraryAndReason) {
       {"bad.3mf", std::string("PK\x03\x04", 4) + "not a zip", "cannot read as 3MF (", ""},
       {"bad.glb", "glTF\x02\x00\x00\x00\x10\x00\x00\x00", "cannot read as glTF binary (", ""},
       {"bad.dae", "<?xml version=\"1.0\"?><COLLADA><library_geometries>", "cannot read as COLLADA (", ""},
+      // Found by mesh_import_fuzz: assimp 5.2.5 leaks the X parser's frame
+      // and mesh on this error (suppressed for the sanitizers by name).
+      {"colon.x", "xof 0303txt 0032\nFrame T {\nMesh {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3:0,1,2;;\n}\n}\n",
+       "cannot read as X (", "Separator character"},
   };
   for (const RefusalCase& c : cases) {
     StlImage image = BuildStlImage(BoxFacets({0, 0, 0}, {1, 1, 1}));
