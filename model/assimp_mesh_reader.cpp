@@ -61,26 +61,39 @@ Undo UndoFor(MeshFormat format) {
   return undo;
 }
 
-// Sets each mesh's primitive types from its faces. The triangulation step
-// of assimp 5.2.5 aborts (an assertion at TriangulateProcess.cpp:238) on a
-// mesh flagged as holding polygons none of whose faces has more than three
-// corners, which importers leave behind on truncated files (an AC3D surface
-// cut short gives faces of no corners): with the flags true it passes such a
-// mesh by.
-void CorrectPrimitiveTypes(const aiScene& scene) {
+// Makes the scene safe for assimp 5.2.5's triangulation, which trusts what
+// importers left: false with `reason` when a face names a vertex the mesh
+// does not have (no importer is relied on to have checked, and the
+// triangulation would read past the vertices). Then sets each mesh's
+// primitive types from its faces: the triangulation aborts (an assertion at
+// TriangulateProcess.cpp:238) on a mesh flagged as holding polygons none of
+// whose faces has more than three corners, which importers leave behind on
+// truncated files (an AC3D surface cut short, an OFF face line without
+// corners).
+bool PrepareForTriangulation(const aiScene& scene, std::string& reason) {
   for (unsigned m = 0; m < scene.mNumMeshes; ++m) {
     aiMesh& mesh = *scene.mMeshes[m];
     unsigned types = 0;
     for (unsigned f = 0; f < mesh.mNumFaces; ++f) {
-      const unsigned corners = mesh.mFaces[f].mNumIndices;
+      const aiFace& face = mesh.mFaces[f];
+      for (unsigned k = 0; k < face.mNumIndices; ++k)
+        if (face.mIndices[k] >= mesh.mNumVertices) {
+          reason = "a face names a vertex that is not in the file";
+          return false;
+        }
+      const unsigned corners = face.mNumIndices;
       types |= corners == 1   ? aiPrimitiveType_POINT
                : corners == 2 ? aiPrimitiveType_LINE
                : corners == 3 ? aiPrimitiveType_TRIANGLE
                : corners > 3  ? aiPrimitiveType_POLYGON
                               : 0;
     }
-    mesh.mPrimitiveTypes = types;
+    // A mesh of corner-less faces only: no flag at all would make the step
+    // look at every face and abort the same way; any flag but polygons
+    // makes it pass by.
+    mesh.mPrimitiveTypes = types != 0 ? types : aiPrimitiveType_POINT;
   }
+  return true;
 }
 
 // The scene's node tree, walked without recursion: a file can nest nodes as
@@ -156,7 +169,7 @@ bool ReadWithAssimp(const std::string& path, MeshFormat format, FacetSoup& soup,
     // validation pass (every index is checked while gathering).
     const aiScene* scene = importer.ReadFile(alias, 0);
     if (scene != nullptr) {
-      CorrectPrimitiveTypes(*scene);
+      if (!PrepareForTriangulation(*scene, reason)) return false;
       scene = importer.ApplyPostProcessing(aiProcess_Triangulate);
     }
     if (scene == nullptr) {

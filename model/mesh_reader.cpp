@@ -8,6 +8,7 @@
 #include "model/lib3mf_reader.h"
 #include "model/mesh_format.h"
 #include "model/mesh_guards.h"
+#include "model/plain_obj_reader.h"
 #include "model/stl_any_reader.h"
 #include "model/texts.h"
 
@@ -36,6 +37,14 @@ bool ReadHead(const std::string& fileName, std::byte* head, std::size_t& headSiz
   return headSize == wanted;
 }
 
+// The file's triangles by the library for its format; false with the
+// library's reason.
+bool ReadSoup(const std::string& fileName, MeshFormat format, FacetSoup& soup, std::string& reason) {
+  if (format == MeshFormat::k3mf) return ReadWithLib3mf(fileName, soup, reason);
+  if (format == MeshFormat::kObj && ReadPlainObj(fileName, soup) == PlainObj::kRead) return true;
+  return ReadWithAssimp(fileName, format, soup, reason);
+}
+
 }  // namespace
 
 std::int64_t ReadAnyMeshWithHint(const std::string& fileName, std::string_view extensionHint, StlImage& image,
@@ -48,14 +57,12 @@ std::int64_t ReadAnyMeshWithHint(const std::string& fileName, std::string_view e
   if (format == MeshFormat::kUnknown || format == MeshFormat::kBinaryStl || format == MeshFormat::kTextStl)
     return ReadAnyStlFile(fileName, image, sink);
 
-  const bool by3mf = format == MeshFormat::k3mf;
-  const std::string library = by3mf ? Lib3mfVersionText() : AssimpVersionText();
+  const std::string library = format == MeshFormat::k3mf ? Lib3mfVersionText() : AssimpVersionText();
   const std::string what = fileName + ": cannot read as " + MeshFormatName(format) + " (" + library + ")";
   std::string reason;
   FacetSoup soup;
   try {
-    if (!AcceptedByGuards(format, head, got, fileSize, reason) ||
-        !(by3mf ? ReadWithLib3mf(fileName, soup, reason) : ReadWithAssimp(fileName, format, soup, reason))) {
+    if (!AcceptedByGuards(format, head, got, fileSize, reason) || !ReadSoup(fileName, format, soup, reason)) {
       sink.ShowError(what + ": " + reason);
       return 0;
     }

@@ -466,4 +466,20 @@ TEST_F(MeshReaderTest, Ac3dSurfaceCutShortDoesNotAbort) {
   ExpectBounds(image, {0, 0, 0}, {4, 5, 0}, "cut.ac");
 }
 
+// Found by mesh_import_fuzz, the same abort: an OFF file whose faces have
+// no corners (its face lines cut by NUL bytes) gives a mesh of such faces
+// only. Refused, as holding no triangle.
+TEST_F(MeshReaderTest, OffFacesWithoutCornersDoNotAbort) {
+  StlImage image;
+  RecordingSink sink;
+  const std::string bytes(
+      "OFF\n4 4 \0\0\0\0\0\0\0\0\x30\n0 0 0\n4  0\nvertex 1 0 0\nvertex 0 1 0\nendloop\nendfacet\n"
+      "en0 0\n0 5 0\n0 0 6\n3 0 2 1\0C 0 1 3\n3 1 2 3\n3 0 3 2\n",
+      122);
+  const std::string path = Write("empty-faces.off", bytes);
+  EXPECT_EQ(ReadAnyMesh(path, image, sink), 0);
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_THAT(sink.messages[0], StartsWith(path + ": cannot read as OFF ("));
+}
+
 }  // namespace

@@ -30,7 +30,8 @@ class MeshFormatProgram : public testing::Test {
 
   std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(Path(name), std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(Path(name), std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   ProgramRun Run(std::vector<std::string> args) { return RunExport(args, Path("stderr.txt")); }
 
@@ -46,7 +47,8 @@ std::string ReadAll(const fs::path& path) {
 std::map<std::string, std::string> Outputs(const fs::path& path) {
   std::map<std::string, std::string> files;
   if (fs::is_directory(path)) {
-    for (const auto& e : fs::directory_iterator(path)) files[e.path().filename().string()] = ReadAll(e.path());
+    for (const auto& e : fs::directory_iterator(path))
+      files[e.path().filename().string()] = ReadAll(e.path());
   } else {
     files[""] = ReadAll(path);
   }
@@ -63,7 +65,8 @@ std::string ObjOf(const std::vector<TestFacet>& facets) {
       text += line;
     }
   for (std::size_t i = 0; i < facets.size(); ++i)
-    text += "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " + std::to_string(3 * i + 3) + "\n";
+    text += "f " + std::to_string(3 * i + 1) + " " + std::to_string(3 * i + 2) + " " +
+            std::to_string(3 * i + 3) + "\n";
   return text;
 }
 
@@ -73,8 +76,8 @@ std::string PlyQuadsOf(Float3 lo, Float3 hi) {
   std::snprintf(corners, sizeof corners,
                 "%.9g %.9g %.9g\n%.9g %.9g %.9g\n%.9g %.9g %.9g\n%.9g %.9g %.9g\n"
                 "%.9g %.9g %.9g\n%.9g %.9g %.9g\n%.9g %.9g %.9g\n%.9g %.9g %.9g\n",
-                lo.x, lo.y, lo.z, hi.x, lo.y, lo.z, hi.x, hi.y, lo.z, lo.x, hi.y, lo.z, lo.x, lo.y, hi.z, hi.x, lo.y,
-                hi.z, hi.x, hi.y, hi.z, lo.x, hi.y, hi.z);
+                lo.x, lo.y, lo.z, hi.x, lo.y, lo.z, hi.x, hi.y, lo.z, lo.x, hi.y, lo.z, lo.x, lo.y, hi.z,
+                hi.x, lo.y, hi.z, hi.x, hi.y, hi.z, lo.x, hi.y, hi.z);
   return std::string(
              "ply\nformat ascii 1.0\nelement vertex 8\nproperty float x\nproperty float y\nproperty float z\n"
              "element face 6\nproperty list uchar int vertex_indices\nend_header\n") +
@@ -89,8 +92,9 @@ std::string StlBytes() {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-// Each model file is named model.EXT in a folder of its own, so that the
-// model's name on the pages is the same for every format.
+// Each model file is named model.EXT in a folder of its own; the name
+// appears only as the PDF's title, where model.stl takes its place (of the
+// same length, so every offset stays).
 TEST_F(MeshFormatProgram, SamePagesAsTheSameFacetsInBinaryStl) {
   const struct {
     const char* file;
@@ -110,10 +114,18 @@ TEST_F(MeshFormatProgram, SamePagesAsTheSameFacetsInBinaryStl) {
     Write(m.file, m.bytes);
     for (const char* format : m.formats) {
       SCOPED_TRACE(std::string(m.file) + " as " + format);
-      const std::string out = Path(std::string(m.file) + "." + format + (std::string(format) == "pdf" ? "" : "s"));
-      const ProgramRun run = Run({Path(m.file), "-o", out, "--format", format, "--increment", "0.7", "--dpi", "150"});
+      const std::string out =
+          Path(std::string(m.file) + "." + format + (std::string(format) == "pdf" ? "" : "s"));
+      const ProgramRun run =
+          Run({Path(m.file), "-o", out, "--format", format, "--increment", "0.7", "--dpi", "150"});
       ASSERT_EQ(run.status, 0) << run.err;
-      const std::map<std::string, std::string> files = Outputs(out);
+      std::map<std::string, std::string> files = Outputs(out);
+      // The PDF's title is the model's file name: the one place it appears.
+      const std::string name = fs::path(m.file).filename().string();
+      for (auto& [_, bytes] : files)
+        for (std::size_t at = bytes.find("(" + name + ")"); at != std::string::npos;
+             at = bytes.find("(" + name + ")", at + 1))
+          bytes.replace(at + 1, name.size(), "model.stl");
       ASSERT_FALSE(files.empty());
       if (reference.count(format) == 0) {
         reference[format] = files;
