@@ -42,8 +42,6 @@ Affine Scaling(double factor) {
 
 namespace {
 
-bool SamePoint(const Float3& a, const Float3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-
 Float3 UnitNormal(const Float3& a, const Float3& b, const Float3& c) {
   const double ux = double{b.x} - a.x, uy = double{b.y} - a.y, uz = double{b.z} - a.z;
   const double vx = double{c.x} - a.x, vy = double{c.y} - a.y, vz = double{c.z} - a.z;
@@ -54,13 +52,6 @@ Float3 UnitNormal(const Float3& a, const Float3& b, const Float3& c) {
 }
 
 }  // namespace
-
-void FacetSoup::Add(const Float3& a, const Float3& b, const Float3& c) {
-  if (SamePoint(a, b) || SamePoint(b, c) || SamePoint(a, c)) return;
-  corners.push_back(a);
-  corners.push_back(b);
-  corners.push_back(c);
-}
 
 std::int64_t StoreFacetSoup(const FacetSoup& soup, const std::string& headerText, StlImage& image,
                             MessageSink& sink, const std::string& emptyMessage) {

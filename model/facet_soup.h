@@ -32,7 +32,15 @@ struct FacetSoup {
   std::uint64_t FacetCount() const { return corners.size() / 3; }
   // Keeps the facet unless two corners are the same point: such a facet has
   // no area and no inside, and a cut through it is a point.
-  void Add(const Float3& a, const Float3& b, const Float3& c);
+  void Add(const Float3& a, const Float3& b, const Float3& c) {
+    if (SamePoint(a, b) || SamePoint(b, c) || SamePoint(a, c)) return;
+    corners.push_back(a);
+    corners.push_back(b);
+    corners.push_back(c);
+  }
+
+ private:
+  static bool SamePoint(const Float3& a, const Float3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 };
 
 // The largest facet count the image's 32-bit count can hold.

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -91,9 +92,26 @@ PlainObj ReadPlainObj(const std::string& path, FacetSoup& soup) {
   if (ReadAt(fd, reinterpret_cast<std::byte*>(text.get()), fileSize, 0) != fileSize)
     return PlainObj::kNotPlain;
 
+  std::string_view rest(text.get(), static_cast<std::size_t>(fileSize));
+  // Room for every "v" and "f" line at once: growing by doubling would copy
+  // and fault in pages a second time.
   std::vector<Float3> positions;
   FacetSoup found;
-  std::string_view rest(text.get(), static_cast<std::size_t>(fileSize));
+  {
+    std::size_t vertexLines = 0, faceLines = 0;
+    for (std::size_t at = 0; at < rest.size(); ++at) {
+      if (at != 0 && rest[at - 1] != '\n') {
+        const void* next = std::memchr(rest.data() + at, '\n', rest.size() - at);
+        if (next == nullptr) break;
+        at = static_cast<std::size_t>(static_cast<const char*>(next) - rest.data());
+        continue;
+      }
+      vertexLines += rest[at] == 'v' && at + 1 < rest.size() && rest[at + 1] == ' ';
+      faceLines += rest[at] == 'f';
+    }
+    positions.reserve(vertexLines);
+    found.corners.reserve(3 * faceLines);
+  }
   while (!rest.empty()) {
     const std::size_t end = rest.find('\n');
     Line line(rest.substr(0, end));
