@@ -1,14 +1,17 @@
 // Inputs refused before they reach a mesh library, because the library
-// (named with its version at each rule) crashes or runs away on them.
+// (named with its version at each rule) crashes or never returns on them.
+// Each rule was found by mesh_import_fuzz and has its regression test in
+// model/tests/mesh_reader_test.cpp.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <string>
 
 #include "model/mesh_format.h"
 
+// The longest PLY header looked through for its end; a real one is a few
+// hundred bytes.
+inline constexpr std::size_t kMaxPlyHeaderBytes = 1 << 20;
+
 // False with `reason` set when the file must not be handed to its library.
-// `head`: the file's first `headSize` bytes (at most kFormatProbeBytes).
-bool AcceptedByGuards(MeshFormat format, const std::byte* head, std::size_t headSize, std::uint64_t fileSize,
-                      std::string& reason);
+bool AcceptedByGuards(const std::string& path, MeshFormat format, std::string& reason);

@@ -62,7 +62,7 @@ std::int64_t ReadAnyMeshWithHint(const std::string& fileName, std::string_view e
   std::string reason;
   FacetSoup soup;
   try {
-    if (!AcceptedByGuards(format, head, got, fileSize, reason) || !ReadSoup(fileName, format, soup, reason)) {
+    if (!AcceptedByGuards(fileName, format, reason) || !ReadSoup(fileName, format, soup, reason)) {
       sink.ShowError(what + ": " + reason);
       return 0;
     }

@@ -374,6 +374,19 @@ struct RefusalCase {
   const char* reason;
 };
 
+// Found by mesh_import_fuzz: assimp 5.2.5's PLY importer never returns on a
+// header without "end_header"; such a file is refused before it gets there.
+TEST_F(MeshReaderTest, PlyHeaderWithoutItsEndIsRefusedBeforeAssimp) {
+  StlImage image;
+  RecordingSink sink;
+  const std::string path =
+      Write("endless.ply", "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\n");
+  EXPECT_EQ(ReadAnyMesh(path, image, sink), 0);
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0],
+            path + ": cannot read as PLY (" + AssimpVersionText() + "): the header has no end_header line");
+}
+
 // A refused file leaves the old model alone and says who could not read it.
 TEST_F(MeshReaderTest, UnreadableFilesNameTheFileFormatLibraryAndReason) {
   const std::string assimp = AssimpVersionText(), lib3mf = Lib3mfVersionText();
