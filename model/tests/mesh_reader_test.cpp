@@ -387,6 +387,35 @@ TEST_F(MeshReaderTest, PlyHeaderWithoutItsEndIsRefusedBeforeAssimp) {
             path + ": cannot read as PLY (" + AssimpVersionText() + "): the header has no end_header line");
 }
 
+// assimp 5.2.5 makes room for every element a PLY or OFF header announces
+// before reading one: a small file announcing hundreds of millions took
+// minutes and gigabytes. No element takes less than a byte (a PLY element),
+// 6 bytes (an OFF vertex line) or 2 (an OFF face line): such headers are
+// refused at once.
+TEST_F(MeshReaderTest, HeadersAnnouncingMoreThanTheFileHoldsAreRefused) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {"big.ply",
+       "ply\nformat ascii 1.0\nelement vertex 300000000\nproperty float x\nproperty float y\n"
+       "property float z\nend_header\n0 0 0\n",
+       "the header announces more elements than the file has bytes"},
+      {"big.off", "OFF\n2000000000 1 0\n0 0 0\n",
+       "the header announces more vertices and faces than the file can hold"},
+      {"faces.off", "OFF\n# comment\n3 90 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
+       "the header announces more vertices and faces than the file can hold"},
+  };
+  for (const auto& c : cases) {
+    StlImage image;
+    RecordingSink sink;
+    EXPECT_EQ(ReadAnyMesh(Write(c.name, c.text), image, sink), 0) << c.name;
+    ASSERT_EQ(sink.messages.size(), 1u) << c.name;
+    EXPECT_THAT(sink.messages[0], HasSubstr(c.reason)) << c.name;
+  }
+}
+
 // A refused file leaves the old model alone and says who could not read it.
 TEST_F(MeshReaderTest, UnreadableFilesNameTheFileFormatLibraryAndReason) {
   const std::string assimp = AssimpVersionText(), lib3mf = Lib3mfVersionText();
