@@ -43,7 +43,8 @@ bool ParseCount(std::string_view word, std::uint64_t& count) {
 
 // assimp 5.2.5's PLY importer never returns on a header without its
 // "end_header" line: it seeks past the end of the file and tries again,
-// forever (even on "ply\nformat ascii 1.0\nelement vertex 4\n"). And it
+// forever (even on "ply\nformat ascii 1.0\nelement vertex 4\n"), and the
+// same when a NUL byte stands anywhere before that line. And it
 // makes room for every element a header announces before reading one, so
 // a 100-byte file announcing 300 million vertices takes minutes and
 // gigabytes before it fails: no element takes less than a byte.
@@ -60,6 +61,10 @@ bool PlyHeaderIsSound(const std::string& path, std::string& reason) {
     return false;
   }
   std::string_view header(start.data(), end);
+  if (header.find('\0') != std::string_view::npos) {
+    reason = "the header holds a NUL byte";
+    return false;
+  }
   std::uint64_t elements = 0;
   for (std::string_view word = NextWord(header); !word.empty(); word = NextWord(header)) {
     if (word != "element") continue;

@@ -387,6 +387,21 @@ TEST_F(MeshReaderTest, PlyHeaderWithoutItsEndIsRefusedBeforeAssimp) {
             path + ": cannot read as PLY (" + AssimpVersionText() + "): the header has no end_header line");
 }
 
+// Found by mesh_import_fuzz, the same endless loop: a NUL byte in the
+// header, before a well-formed end_header.
+TEST_F(MeshReaderTest, PlyHeaderWithANulIsRefusedBeforeAssimp) {
+  StlImage image;
+  RecordingSink sink;
+  const std::string path = Write(
+      "nul.ply", std::string("ply\nformat ascii 1.0\nelement vertex 3\nproperty float x\nproperty float y\n"
+                             "property float z\n\0end_header\n0 0 0\n1 0 0\n0 1 0\n",
+                             119));
+  EXPECT_EQ(ReadAnyMesh(path, image, sink), 0);
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0],
+            path + ": cannot read as PLY (" + AssimpVersionText() + "): the header holds a NUL byte");
+}
+
 // assimp 5.2.5 makes room for every element a PLY or OFF header announces
 // before reading one: a small file announcing hundreds of millions took
 // minutes and gigabytes. No element takes less than a byte (a PLY element),
