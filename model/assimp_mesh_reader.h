@@ -13,5 +13,6 @@
 // with `reason` set (the library's words) when the file cannot be read.
 bool ReadWithAssimp(const std::string& path, MeshFormat format, FacetSoup& soup, std::string& reason);
 
-// "assimp 5.2.5": the library named in messages.
+// "assimp 5.2.4": the library named in messages, with the version it reports
+// itself (Debian's package of assimp 5.2.5 says 5.2.4).
 std::string AssimpVersionText();

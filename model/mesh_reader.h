@@ -17,7 +17,7 @@
 // old image had already been released. A refusal of another format shows
 // one message naming the file, the format tried, the library and its
 // reason, such as
-//   "part.obj: cannot read as OBJ (assimp 5.2.5): OBJ: Invalid face indice".
+//   "part.obj: cannot read as OBJ (assimp 5.2.4): OBJ: vertex index out of range".
 #pragma once
 
 #include <cstdint>
