@@ -49,9 +49,9 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   bool fromBottom = false, fromTop = false;
 
   app.add_option("MODEL", options.modelFile,
-                 "The model file: binary or text STL, OBJ, PLY, OFF, 3MF, AMF, glTF/GLB, COLLADA, 3DS, FBX,\n"
-                 "X, MS3D, LWO, AC3D, ASE, NFF or SMD, told by its content (the extension only hints);\n"
-                 "units are millimetres (3MF: its own unit, converted)")
+                 "The model file: STL (binary or text), OBJ, PLY, OFF, 3MF, AMF, glTF/GLB,\n"
+                 "COLLADA, 3DS, FBX, X, MS3D, LWO, AC3D, ASE, NFF or SMD, told by its content\n"
+                 "(the extension only hints); units are mm (3MF: its own unit, converted)")
       ->required();
   app.add_option("-o,--output", options.output, "OUTPUT: a .pdf file, or a folder for png and svg")
       ->required();
