@@ -279,10 +279,15 @@ TEST_F(MeshReaderTest, EveryFormatGivesItsFacetsAndBounds) {
   }
 }
 
-// (assimp's X exporter mirrors z, as X files are left-handed, so it is not among them.)
+// (assimp's X exporter mirrors z, as X files are left-handed, so it is not
+// among them; nor is binary FBX, which assimp 5.2.5 writes but cannot read
+// back: "FBX-Tokenize ... block offset is out of range".)
 TEST_F(MeshReaderTest, FormatsWrittenByAssimpReadBack) {
-  const char* formats[][2] = {
-      {"box.3ds", "3ds"}, {"exported.dae", "collada"}, {"exported.glb", "glb2"}, {"exported.ply", "plyb"}};
+  const char* formats[][2] = {{"box.3ds", "3ds"},
+                              {"exported.dae", "collada"},
+                              {"exported.glb", "glb2"},
+                              {"exported.ply", "plyb"},
+                              {"exported.fbx", "fbxa"}};
   for (const auto& [name, format] : formats) {
     StlImage image;
     RecordingSink sink;
