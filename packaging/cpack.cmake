@@ -58,10 +58,11 @@ lamelor, installs the same program name and replaces it.")
 set(CPACK_DEBIAN_LAMELOR_EXPORT_PACKAGE_NAME lamelor-export)
 set(CPACK_DEBIAN_LAMELOR_EXPORT_DESCRIPTION
   "write every slice of a 3D model to PDF, PNG or SVG files
-lamelor-export cuts a binary or text STL model into the same slices as the
-Lamelor window, with the same settings, and writes them without a printer:
-one PDF with a page per slice, one one-bit PNG per slice, or one SVG outline
-per slice at true scale for laser and vinyl cutters.
+lamelor-export cuts a model (STL, OBJ, PLY, OFF, 3MF, AMF, glTF, COLLADA,
+3DS and more) into the same slices as the Lamelor window, with the same
+settings, and writes them without a printer: one PDF with a page per slice,
+one one-bit PNG per slice, or one SVG outline per slice at true scale for
+laser and vinyl cutters.
 .
 It works from the command line, with a progress bar on a terminal, distinct
 exit statuses and output that never stays half written.")

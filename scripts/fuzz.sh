@@ -21,6 +21,7 @@ targets=(
   "stl_fuzz       slicer  slicer/fuzz/corpus       -max_len=4096"
   "fill_fuzz      slicer  slicer/fuzz/corpus-fill  -max_len=4096"
   "stl_text_fuzz  model   model/fuzz/corpus-text   -max_len=16384 -dict=model/fuzz/stl_text.dict"
+  "mesh_import_fuzz model   model/fuzz/corpus-mesh   -max_len=16384"
   "svg_fuzz       export/vector  export/vector/fuzz/corpus-svg   -max_len=16384"
   "export_fuzz    export/run     export/run/fuzz/corpus-export  -max_len=16384"
 )
@@ -47,6 +48,9 @@ cmake --build build-fuzz -j "$(nproc)" --target "${names[@]}"
 
 per_target=$seconds
 [ "$ci" = 1 ] && per_target=$((seconds / ${#built[@]} > 1 ? seconds / ${#built[@]} : 1))
+
+# Leaks inside libraries we do not build, each named there (the 3MF reader's).
+export LSAN_OPTIONS="suppressions=$root/scripts/sanitizer/lsan.supp:print_suppressions=0"
 
 work=$(mktemp -d /tmp/lamelor-fuzz.XXXXXX)
 trap 'rm -rf "$work"' EXIT

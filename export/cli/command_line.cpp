@@ -15,7 +15,7 @@ constexpr const char* kExitStatuses =
     "  2    bad arguments (also a zero scale factor, an angle that is not a number,\n"
     "       an increment not above 0)\n"
     "  3    the page is too small for the model, or the resolution is below 1\n"
-    "  4    the model file was refused\n"
+    "  4    the model file was refused (the message names the format and the library)\n"
     "  5    the output cannot be written, or exists and --force was not given\n"
     "  6    no slice to write (the first slice is beyond the model): no output is made\n"
     "  7    out of memory\n"
@@ -37,8 +37,9 @@ bool HasPdfExtension(const std::string& path) {
 
 int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   CLI::App app{
-      "Cuts an STL model (binary or text) into slices as Lamelor's window prints them, and writes\n"
-      "every slice to files: one PDF page per slice, or a folder of one PNG or one SVG per slice.",
+      "Cuts a model (STL, OBJ, PLY, OFF, 3MF, AMF, glTF, COLLADA, 3DS and more) into slices as\n"
+      "Lamelor's window prints them, and writes every slice to files: one PDF page per slice, or a\n"
+      "folder of one PNG or one SVG per slice.",
       "lamelor-export"};
   app.footer(kExitStatuses);
   app.set_version_flag("--version", "lamelor-export " LAMELOR_VERSION);
@@ -47,7 +48,11 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   std::vector<std::string> scales, rotations;
   bool fromBottom = false, fromTop = false;
 
-  app.add_option("MODEL", options.modelFile, "The STL model file")->required();
+  app.add_option("MODEL", options.modelFile,
+                 "The model file: STL (binary or text), OBJ, PLY, OFF, 3MF, AMF, glTF/GLB,\n"
+                 "COLLADA, 3DS, FBX, X, MS3D, LWO, AC3D, ASE, NFF or SMD, told by its content\n"
+                 "(the extension only hints); units are mm (3MF: its own unit, converted)")
+      ->required();
   app.add_option("-o,--output", options.output, "OUTPUT: a .pdf file, or a folder for png and svg")
       ->required();
   app.add_option("--increment", options.incrementText, "Slice thickness in mm, read as the window reads it")

@@ -23,7 +23,7 @@
 #include "export/vector/svg_sheet_writer.h"
 #include "export/run/transform_steps.h"
 #include "model/model_bounds.h"
-#include "model/stl_any_reader.h"
+#include "model/mesh_reader.h"
 #include "model/texts.h"
 #include "print/preview_geometry.h"
 #include "print/slice_sequence.h"
@@ -60,8 +60,10 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// Every mesh format; STL as before, with the STL readers' messages
+// (model/mesh_reader.h). A refusal is status 4, whichever reader refused.
 int LoadModel(const ExportOptions& options, LoadedModel& model, StderrSink& sink) {
-  const std::int64_t result = ReadAnyStlFile(options.modelFile, model.image, sink);
+  const std::int64_t result = ReadAnyMesh(options.modelFile, model.image, sink);
   if (result > 0) return kExitOk;
   return sink.LastMessage() == Texts().outOfMemory ? kExitOutOfMemory : kExitModelRefused;
 }

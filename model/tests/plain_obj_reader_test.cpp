@@ -1,0 +1,79 @@
+#include "model/plain_obj_reader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "model/assimp_mesh_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlainObjTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lamelor-plain-obj-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Write(const std::string& text) {
+    const std::string path = dir_ + "/model.obj";
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  std::string dir_;
+};
+
+// Every corner form, a negative index, comments, groups, normals, texture
+// coordinates, a line and a point: what exporters write. The plain path
+// and assimp must give the same triangles.
+const char kPlain[] =
+    "# exported\r\nmtllib parts.mtl\no first\nv 0 0 0\nv 2.5 0 0\nv 0 -1.25 0\nv 0 0 4\n"
+    "vn 0 0 1\nvt 0.5 0.5\ng side\nusemtl red\ns off\n"
+    "f 1 3 2\nf 1/1 2/1 4/1\nf 2//1 3//1 4//1\nf -4/1/1 -1/1/1 -2/1/1\nl 1 2\np 3\n";
+
+TEST_F(PlainObjTest, SameTrianglesAsAssimp) {
+  const std::string path = Write(kPlain);
+  FacetSoup plain, library;
+  ASSERT_EQ(ReadPlainObj(path, plain), PlainObj::kRead);
+  std::string reason;
+  ASSERT_TRUE(ReadWithAssimp(path, MeshFormat::kObj, library, reason)) << reason;
+  ASSERT_EQ(plain.FacetCount(), 4u);
+  ASSERT_EQ(library.corners.size(), plain.corners.size());
+  for (std::size_t i = 0; i < plain.corners.size(); ++i) {
+    EXPECT_EQ(plain.corners[i].x, library.corners[i].x) << i;
+    EXPECT_EQ(plain.corners[i].y, library.corners[i].y) << i;
+    EXPECT_EQ(plain.corners[i].z, library.corners[i].z) << i;
+  }
+  // The last face by negative indices: vertices 1, 4, 3.
+  EXPECT_EQ(plain.corners[9].x, 0.0f);
+  EXPECT_EQ(plain.corners[10].z, 4.0f);
+  EXPECT_EQ(plain.corners[11].y, -1.25f);
+}
+
+// Whatever needs assimp's judgement leaves the soup alone.
+TEST_F(PlainObjTest, StepsAsideForAnythingElse) {
+  const char* cases[] = {
+      "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nf 1 2 3 4\n",     // a quad: assimp's triangulation
+      "v 0 0 0 1\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",              // a weight after the position
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 4\n",                // an index beyond the vertices
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 0\n",                // index 0
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2\n",                  // two corners
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\ncurv 0 1 1 2\nf 1 2 3\n",  // a free-form curve
+      "v 0 0 x\nv 1 0 0\nv 0 1 0\nf 1 2 3\n",                // not a number
+      "v 0 0 0\nv 1 0 0\nv 0 1 0\nl 1 2\n",                  // no triangle at all
+  };
+  for (const char* text : cases) {
+    FacetSoup soup;
+    EXPECT_EQ(ReadPlainObj(Write(text), soup), PlainObj::kNotPlain) << text;
+    EXPECT_TRUE(soup.corners.empty()) << text;
+  }
+}
+
+}  // namespace
