@@ -1,0 +1,276 @@
+#include "slicer/shell_orientation.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+constexpr std::uint32_t kCrowded = 0xFFFFFFFEu;  // an edge of three or more facets
+
+struct PointBits {
+  std::uint32_t x, y, z;
+  bool operator==(const PointBits&) const = default;
+};
+
+PointBits BitsOf(const Float3& p) {
+  return {std::bit_cast<std::uint32_t>(p.x + 0.0f), std::bit_cast<std::uint32_t>(p.y + 0.0f),
+          std::bit_cast<std::uint32_t>(p.z + 0.0f)};
+}
+
+std::uint64_t Mix(std::uint64_t h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDull;
+  h ^= h >> 33;
+  return h;
+}
+
+std::uint64_t HashOf(const PointBits& p) {
+  return Mix((std::uint64_t{p.x} << 32 | p.y) * 0x9E3779B97F4A7C15ull ^ p.z);
+}
+
+// Gives every corner the number of its distinct point.
+std::vector<std::uint32_t> NumberCorners(const std::byte* image, std::uint32_t facets) {
+  const std::size_t corners = 3 * static_cast<std::size_t>(facets);
+  std::vector<std::uint32_t> pointOfCorner(corners);
+  std::vector<PointBits> points;
+  std::size_t capacity = 1024;
+  std::vector<std::uint32_t> slots(capacity, kNone);
+  const auto place = [&](const PointBits& p) -> std::uint32_t& {
+    std::size_t slot = HashOf(p) & (capacity - 1);
+    while (slots[slot] != kNone && !(points[slots[slot]] == p)) slot = (slot + 1) & (capacity - 1);
+    return slots[slot];
+  };
+  for (std::size_t c = 0; c < corners; ++c) {
+    const PointBits p = BitsOf(LoadVertex(image, static_cast<std::uint32_t>(c / 3), static_cast<int>(c % 3)));
+    std::uint32_t& slot = place(p);
+    if (slot == kNone) {
+      slot = static_cast<std::uint32_t>(points.size());
+      points.push_back(p);
+      if (2 * points.size() > capacity) {  // at most half full: short probes
+        capacity *= 2;
+        slots.assign(capacity, kNone);
+        for (std::uint32_t i = 0; i < points.size(); ++i) place(points[i]) = i;
+      }
+    }
+    pointOfCorner[c] = place(p);
+  }
+  return pointOfCorner;
+}
+
+// Half-edge h runs from corner h to the next corner of its facet.
+std::uint32_t NextCorner(std::uint32_t h) { return h % 3 == 2 ? h - 2 : h + 1; }
+
+// Per half-edge the other half-edge of its edge, kNone on an open edge,
+// kCrowded where three or more facets share it; kNone for a zero-length edge.
+std::vector<std::uint32_t> PairHalfEdges(const std::vector<std::uint32_t>& pointOfCorner) {
+  const std::size_t halfEdges = pointOfCorner.size();
+  std::vector<std::uint32_t> partner(halfEdges, kNone);
+  std::size_t capacity = 1024;
+  while (capacity < 2 * halfEdges) capacity *= 2;
+  std::vector<std::uint32_t> slots(capacity, kNone);
+  const auto edgeKey = [&](std::uint32_t h) {
+    const std::uint32_t a = pointOfCorner[h], b = pointOfCorner[NextCorner(h)];
+    return std::uint64_t{std::min(a, b)} << 32 | std::max(a, b);
+  };
+  for (std::uint32_t h = 0; h < halfEdges; ++h) {
+    const std::uint64_t key = edgeKey(h);
+    if ((key >> 32) == (key & 0xFFFFFFFFu)) continue;
+    std::size_t slot = Mix(key) & (capacity - 1);
+    while (slots[slot] != kNone && edgeKey(slots[slot]) != key) slot = (slot + 1) & (capacity - 1);
+    const std::uint32_t first = slots[slot];
+    if (first == kNone) {
+      slots[slot] = h;
+    } else if (partner[first] == kNone) {
+      partner[first] = h;
+      partner[h] = first;
+    } else {
+      if (partner[first] != kCrowded) partner[partner[first]] = kCrowded;
+      partner[first] = kCrowded;
+      partner[h] = kCrowded;
+    }
+  }
+  return partner;
+}
+
+struct ShellFacts {
+  double volume = 0;  // six times the signed volume, about `origin`
+  Float3 origin;
+  double lo[3] = {INFINITY, INFINITY, INFINITY}, hi[3] = {-INFINITY, -INFINITY, -INFINITY};
+  std::uint32_t firstFacet = 0;
+  std::uint32_t facets = 0, flipped = 0;
+  bool closed = true;
+};
+
+double Det3(const double a[3], const double b[3], const double c[3]) {
+  return a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+         a[2] * (b[0] * c[1] - b[1] * c[0]);
+}
+
+// Whether the ray from `p` along `d` passes through the facet (Moller and
+// Trumbore, in double). The direction is chosen askew so that passing exactly
+// through an edge or a corner of a real mesh is not to be expected.
+bool RayCrossesFacet(const double p[3], const double d[3], const Float3 (&v)[3]) {
+  const double e1[3] = {double{v[1].x} - v[0].x, double{v[1].y} - v[0].y, double{v[1].z} - v[0].z};
+  const double e2[3] = {double{v[2].x} - v[0].x, double{v[2].y} - v[0].y, double{v[2].z} - v[0].z};
+  const double s[3] = {p[0] - v[0].x, p[1] - v[0].y, p[2] - v[0].z};
+  const double minusD[3] = {-d[0], -d[1], -d[2]};
+  const double det = Det3(minusD, e1, e2);
+  if (det == 0 || !std::isfinite(det)) return false;
+  const double t = Det3(s, e1, e2) / det;
+  const double u = Det3(minusD, s, e2) / det;
+  const double w = Det3(minusD, e1, s) / det;
+  return t > 0 && u >= 0 && w >= 0 && u + w <= 1;
+}
+
+}  // namespace
+
+ShellOrientation OrientShells(const StlImage& image) {
+  ShellOrientation result;
+  if (image.empty()) return result;
+  const std::byte* bytes = image.bytes.get();
+  const std::uint32_t facetCount = TriangleCount(image);
+  result.reversed.assign(facetCount, 0);
+  result.shellOfFacet.assign(facetCount, kNone);
+
+  std::vector<ShellFacts> shells;
+  {
+    const std::vector<std::uint32_t> pointOfCorner = NumberCorners(bytes, facetCount);
+    const std::vector<std::uint32_t> partner = PairHalfEdges(pointOfCorner);
+    // Carried across shared edges: a neighbour running along the edge in the
+    // same direction as its facet is read reversed relative to it.
+    std::vector<std::uint32_t> stack;
+    for (std::uint32_t seed = 0; seed < facetCount; ++seed) {
+      if (result.shellOfFacet[seed] != kNone) continue;
+      const std::uint32_t shell = static_cast<std::uint32_t>(shells.size());
+      shells.push_back({});
+      shells.back().firstFacet = seed;
+      result.shellOfFacet[seed] = shell;
+      stack.push_back(seed);
+      while (!stack.empty()) {
+        const std::uint32_t f = stack.back();
+        stack.pop_back();
+        for (std::uint32_t h = 3 * f; h < 3 * f + 3; ++h) {
+          const std::uint32_t p = partner[h];
+          if (p == kNone) {
+            if (pointOfCorner[h] != pointOfCorner[NextCorner(h)]) shells[shell].closed = false;
+            continue;
+          }
+          if (p == kCrowded) continue;
+          const std::uint32_t g = p / 3;
+          if (result.shellOfFacet[g] != kNone) continue;
+          const bool sameDirection = pointOfCorner[p] == pointOfCorner[h];
+          result.reversed[g] = result.reversed[f] ^ static_cast<std::uint8_t>(sameDirection);
+          result.shellOfFacet[g] = shell;
+          stack.push_back(g);
+        }
+      }
+    }
+  }
+  result.shellCount = static_cast<std::uint32_t>(shells.size());
+
+  for (std::uint32_t f = 0; f < facetCount; ++f) {
+    ShellFacts& shell = shells[result.shellOfFacet[f]];
+    ++shell.facets;
+    shell.flipped += result.reversed[f];
+  }
+  // The orientation most of a shell's facets already have is the shell's own.
+  for (std::uint32_t f = 0; f < facetCount; ++f) {
+    const ShellFacts& shell = shells[result.shellOfFacet[f]];
+    if (2 * shell.flipped > shell.facets) result.reversed[f] ^= 1;
+    result.facetsTurned += result.reversed[f];
+  }
+
+  for (ShellFacts& shell : shells) shell.origin = LoadVertex(bytes, shell.firstFacet, 0);
+  for (std::uint32_t f = 0; f < facetCount; ++f) {
+    ShellFacts& shell = shells[result.shellOfFacet[f]];
+    double v[3][3];
+    for (int k = 0; k < 3; ++k) {
+      const Float3 p = LoadVertex(bytes, f, k);
+      const double c[3] = {p.x, p.y, p.z};
+      for (int a = 0; a < 3; ++a) {
+        shell.lo[a] = std::min(shell.lo[a], c[a]);
+        shell.hi[a] = std::max(shell.hi[a], c[a]);
+      }
+      v[k][0] = c[0] - shell.origin.x;
+      v[k][1] = c[1] - shell.origin.y;
+      v[k][2] = c[2] - shell.origin.z;
+    }
+    const double det = Det3(v[0], v[1], v[2]);
+    shell.volume += result.reversed[f] ? -det : det;
+  }
+
+  for (const ShellFacts& shell : shells) result.closedShells += shell.closed;
+
+  // A shell of negative volume is a cavity when a point of it lies inside a
+  // closed shell of positive volume, else it is turned over.
+  std::vector<std::uint32_t> negative, targets;
+  for (std::uint32_t s = 0; s < shells.size(); ++s) {
+    if (shells[s].volume < 0) negative.push_back(s);
+    if (shells[s].closed && shells[s].volume > 0) targets.push_back(s);
+  }
+  if (negative.empty()) return result;
+  std::vector<std::uint8_t> inside(negative.size(), 0);
+  // Pairing every negative shell with every target costs their product:
+  // beyond this many pairs (a soup of tiny shells) every shell is left as it
+  // is, which changes nothing where shells do not overlap.
+  constexpr double kMostPairs = 1e8;
+  if (static_cast<double>(negative.size()) * targets.size() > kMostPairs) return result;
+  if (!targets.empty()) {
+    std::vector<std::array<double, 3>> probes;  // per negative shell: the centre of its first facet
+    for (std::uint32_t s : negative) {
+      std::array<double, 3> c = {0, 0, 0};
+      for (int k = 0; k < 3; ++k) {
+        const Float3 p = LoadVertex(bytes, shells[s].firstFacet, k);
+        c[0] += p.x / 3.0;
+        c[1] += p.y / 3.0;
+        c[2] += p.z / 3.0;
+      }
+      probes.push_back(c);
+    }
+    // Facets listed shell by shell.
+    std::vector<std::uint32_t> start(shells.size() + 1, 0), order(facetCount);
+    for (std::uint32_t f = 0; f < facetCount; ++f) ++start[result.shellOfFacet[f] + 1];
+    for (std::size_t s = 0; s < shells.size(); ++s) start[s + 1] += start[s];
+    {
+      std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+      for (std::uint32_t f = 0; f < facetCount; ++f) order[fill[result.shellOfFacet[f]]++] = f;
+    }
+    const double direction[3] = {1.0, 0.0001234567, 0.0000765432};
+    std::vector<std::uint32_t> within;
+    for (std::uint32_t t : targets) {
+      const ShellFacts& other = shells[t];
+      within.clear();
+      for (std::uint32_t i = 0; i < negative.size(); ++i) {
+        const std::array<double, 3>& p = probes[i];
+        if (!inside[i] && p[0] > other.lo[0] && p[0] < other.hi[0] && p[1] > other.lo[1] &&
+            p[1] < other.hi[1] && p[2] > other.lo[2] && p[2] < other.hi[2])
+          within.push_back(i);
+      }
+      for (std::uint32_t i : within) {
+        std::uint32_t crossed = 0;
+        for (std::uint32_t k = start[t]; k < start[t + 1]; ++k) {
+          const std::uint32_t f = order[k];
+          const Float3 v[3] = {LoadVertex(bytes, f, 0), LoadVertex(bytes, f, 1), LoadVertex(bytes, f, 2)};
+          crossed += RayCrossesFacet(probes[i].data(), direction, v);
+        }
+        if (crossed % 2 == 1) inside[i] = 1;
+      }
+    }
+  }
+  std::vector<std::uint8_t> turnOver(shells.size(), 0);
+  for (std::size_t i = 0; i < negative.size(); ++i) {
+    if (inside[i]) {
+      ++result.cavities;
+    } else {
+      turnOver[negative[i]] = 1;
+      ++result.shellsTurnedOver;
+    }
+  }
+  if (result.shellsTurnedOver == 0) return result;
+  for (std::uint32_t f = 0; f < facetCount; ++f) result.reversed[f] ^= turnOver[result.shellOfFacet[f]];
+  return result;
+}
