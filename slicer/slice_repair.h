@@ -20,9 +20,11 @@ struct SliceRepairNotes {
   std::uint32_t overlapRows = 0;     // rows where shells overlap (with the fill)
   std::vector<std::uint32_t> overlappingShells;  // sorted, each once
 
-  // Whether the repair may have changed anything in this slice.
+  // Whether the repair may have changed anything in this slice. Rows where
+  // one shell meets itself (a slight self-intersection, or two crossings a
+  // rounding apart) are not counted: two shells must overlap.
   bool Changed() const {
-    return closing.gapsClosed + closing.farJoins + turnedSegments + overlapRows > 0;
+    return closing.gapsClosed + closing.farJoins + turnedSegments > 0 || overlappingShells.size() >= 2;
   }
 };
 
