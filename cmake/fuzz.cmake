@@ -12,7 +12,7 @@ if(LAMELOR_FUZZ)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
-set(LAMELOR_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/../slicer/fuzz/replay_main.cpp)
+set(LAMELOR_FUZZ_REPLAY_MAIN ${CMAKE_CURRENT_LIST_DIR}/../model/fuzz/replay_main.cpp)
 
 # lamelor_add_fuzz_target(NAME <target> SOURCES <files...> LIBRARIES <libraries...> CORPUS <folder>)
 #

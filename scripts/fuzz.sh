@@ -21,8 +21,8 @@ targets=(
   "stl_fuzz       slicer  slicer/fuzz/corpus       -max_len=4096"
   "fill_fuzz      slicer  slicer/fuzz/corpus-fill  -max_len=4096"
   "stl_text_fuzz  model   model/fuzz/corpus-text   -max_len=16384 -dict=model/fuzz/stl_text.dict"
-  "svg_fuzz       export  export/fuzz/corpus-svg   -max_len=16384"
-  "export_fuzz    export  export/fuzz/corpus-export -max_len=16384"
+  "svg_fuzz       export/vector  export/vector/fuzz/corpus-svg   -max_len=16384"
+  "export_fuzz    export/run     export/run/fuzz/corpus-export  -max_len=16384"
 )
 
 ci=0

@@ -1,0 +1,150 @@
+#include "export/cli/command_line.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <map>
+
+#include "export/run/exit_status.h"
+
+namespace {
+
+constexpr const char* kExitStatuses =
+    "Exit status:\n"
+    "  0    every slice written\n"
+    "  1    unexpected failure\n"
+    "  2    bad arguments (also a zero scale factor, an angle that is not a number,\n"
+    "       an increment not above 0)\n"
+    "  3    the page is too small for the model, or the resolution is below 1\n"
+    "  4    the model file was refused\n"
+    "  5    the output cannot be written, or exists and --force was not given\n"
+    "  6    no slice to write (the first slice is beyond the model): no output is made\n"
+    "  7    out of memory\n"
+    "  130  interrupted (SIGINT), 143 terminated (SIGTERM): no output is left behind\n";
+
+int BadArgument(const std::string& text) {
+  std::fprintf(stderr, "lamelor-export: %s\nRun with --help for more information.\n", text.c_str());
+  return kExitBadArguments;
+}
+
+bool HasPdfExtension(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string ext = path.substr(path.size() - 4);
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == ".pdf";
+}
+
+}  // namespace
+
+int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
+  CLI::App app{
+      "Cuts an STL model (binary or text) into slices as Lamelor's window prints them, and writes\n"
+      "every slice to files: one PDF page per slice, or a folder of one PNG or one SVG per slice.",
+      "lamelor-export"};
+  app.footer(kExitStatuses);
+  app.set_version_flag("--version", "lamelor-export " LAMELOR_VERSION);
+
+  std::string offsetUnit = "mm", format, dpi = "600", paper = "A4", offset = "0,0", colour = "000000";
+  std::vector<std::string> scales, rotations;
+  bool fromBottom = false, fromTop = false;
+
+  app.add_option("MODEL", options.modelFile, "The STL model file")->required();
+  app.add_option("-o,--output", options.output, "OUTPUT: a .pdf file, or a folder for png and svg")
+      ->required();
+  app.add_option("--increment", options.incrementText, "Slice thickness in mm, read as the window reads it")
+      ->default_str("1.0");
+  auto* top = app.add_flag("--from-top", fromTop, "Slice from the top (default)");
+  app.add_flag("--from-bottom", fromBottom, "Slice from the bottom")->excludes(top);
+  app.add_option("--first", options.firstText, "First slice (default 1)");
+  app.add_option("--last", options.lastText, "Last slice (default: to the end)");
+  app.add_option("--scale", scales, "AXIS:FACTOR, AXIS x, y or z; repeatable, applied in order")
+      ->allow_extra_args(false);
+  app.add_option("--rotate", rotations, "AXIS:DEGREES; repeatable, applied in order with --scale")
+      ->allow_extra_args(false);
+  app.add_option("--dpi", dpi, "X[,Y] pixels per inch")->default_str("600");
+  app.add_option("--paper", paper, "A4, Letter or WxH in mm (e.g. 254x254)")->default_str("A4");
+  app.add_option("--offset", offset, "X,Y page offset of the slice, whole numbers")->default_str("0,0");
+  app.add_option("--offset-unit", offsetUnit, "mm or px")
+      ->check(CLI::IsMember({"mm", "px"}))
+      ->default_str("mm");
+  app.add_option("--colour", colour, "Print colour RRGGBB")->default_str("000000");
+  app.add_option("--format", format, "pdf, png or svg (default: from OUTPUT)")
+      ->check(CLI::IsMember({"pdf", "png", "svg"}));
+  app.add_flag("--force", options.force, "Replace an existing output");
+  app.add_flag("--quiet", options.quiet, "No progress bar");
+
+  // Aids for building the stack; without them every page is the window's.
+  SheetOptions& sheets = options.sheets;
+  const auto millimetres = CLI::Range(0.0, 1000.0);
+  app.add_flag("--label", sheets.label, "Print \"12/87  z 14.30 mm\" beside each section, outside the model");
+  auto* marks =
+      app.add_flag("--marks", sheets.marks, "Registration crosses at the same places on every sheet");
+  app.add_flag("--dowels", sheets.dowels, "With --marks: a circle to punch around each cross")->needs(marks);
+  app.add_flag("--mirror", sheets.mirror, "Mirror the sections left-right");
+  auto* tile = app.add_flag("--tile", sheets.tile,
+                            "Print a section larger than the sheet over a grid of sheets, with crop marks");
+  app.add_option("--overlap", sheets.overlapMm, "With --tile: band printed on both neighbours, mm")
+      ->check(millimetres)
+      ->default_str("10");
+  app.add_flag("--nest", sheets.nest, "Put as many consecutive sections on a sheet as fit")->excludes(tile);
+  app.add_option("--gap", sheets.gapMm, "With --nest and --overview: space between sections, mm")
+      ->check(millimetres)
+      ->default_str("4");
+  app.add_flag("--overview", sheets.overview,
+               "A contact sheet of every slice (PDF: the first page; PNG, SVG: overview.png, overview.svg)");
+  app.add_option("--margin", sheets.marginMm, "Sheet edge kept free for marks and labels, mm")
+      ->check(millimetres)
+      ->default_str("8");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForVersion& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);
+    return kExitBadArguments;
+  }
+
+  options.fromTop = !fromBottom;
+  if (!IsSliceNumberText(options.firstText))
+    return BadArgument("--first: expected a slice number, got '" + options.firstText + "'");
+  if (!IsSliceNumberText(options.lastText))
+    return BadArgument("--last: expected a slice number, got '" + options.lastText + "'");
+
+  // --scale and --rotate in the order they were given on the command line.
+  std::map<const CLI::Option*, std::size_t> used;
+  const CLI::Option* scaleOption = app.get_option("--scale");
+  for (const CLI::Option* option : app.parse_order()) {
+    const bool rotate = option != scaleOption;
+    if (option != scaleOption && option != app.get_option("--rotate")) continue;
+    const std::string& text = (rotate ? rotations : scales).at(used[option]++);
+    const std::optional<TransformStep> step = ReadTransformStep(text, rotate);
+    if (!step)
+      return BadArgument(std::string(rotate ? "--rotate" : "--scale") + ": expected AXIS:" +
+                         (rotate ? "DEGREES" : "FACTOR") + " with AXIS x, y or z, got '" + text + "'");
+    options.transforms.push_back(*step);
+  }
+
+  if (!ReadDpi(dpi, options.dpiX, options.dpiY))
+    return BadArgument("--dpi: expected X or X,Y, got '" + dpi + "'");
+  const std::optional<PaperSize> paperSize = ReadPaper(paper);
+  if (!paperSize) return BadArgument("--paper: expected A4, Letter or WxH in mm, got '" + paper + "'");
+  options.paper = *paperSize;
+  if (!ReadOffset(offset, options.offsetX, options.offsetY))
+    return BadArgument("--offset: expected X,Y as whole numbers, got '" + offset + "'");
+  options.offsetInMillimetres = offsetUnit == "mm";
+  const std::optional<std::uint32_t> colourValue = ReadColour(colour);
+  if (!colourValue) return BadArgument("--colour: expected RRGGBB, got '" + colour + "'");
+  options.colour = *colourValue;
+
+  if (format.empty()) {
+    if (!HasPdfExtension(options.output))
+      return BadArgument("cannot tell the format of '" + options.output + "': give --format pdf, png or svg");
+    format = "pdf";
+  }
+  options.format = format == "pdf"   ? ExportFormat::kPdf
+                   : format == "png" ? ExportFormat::kPng
+                                     : ExportFormat::kSvg;
+  return -1;
+}

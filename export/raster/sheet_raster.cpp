@@ -1,0 +1,38 @@
+#include "export/raster/sheet_raster.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Eight bitmap columns starting at `column` (any integer) of one bitmap
+// row; columns outside the bitmap's storage read as white. Padding columns
+// past the width are white in the bitmap itself.
+std::uint8_t EightColumns(const std::uint8_t* row, std::int64_t rowBytes, std::int64_t column) {
+  const std::int64_t byte = column >= 0 ? column / 8 : -((-column + 7) / 8);
+  const int shift = static_cast<int>(column - byte * 8);  // 0..7
+  const auto load = [&](std::int64_t b) -> unsigned { return b >= 0 && b < rowBytes ? row[b] : 0xFFu; };
+  const unsigned pair = (load(byte) << 8) | load(byte + 1);
+  return static_cast<std::uint8_t>(pair >> (8 - shift));
+}
+
+}  // namespace
+
+void SheetRow(const Sheet& sheet, std::int32_t row, std::uint8_t* out) {
+  const std::int64_t bytes = (std::int64_t{sheet.widthPx} + 7) / 8;
+  std::memset(out, 0xFF, static_cast<std::size_t>(bytes));
+  for (const PlacedBitmap& placed : sheet.bitmaps) {
+    const PageBitmap& bitmap = *placed.bitmap;
+    const std::int64_t r = std::int64_t{row} - placed.y;
+    if (r < 0 || r >= bitmap.height || !bitmap.bits) continue;
+    const std::uint8_t* source = bitmap.bits.get() + static_cast<std::size_t>(r) * bitmap.bytesPerLine;
+    const std::int64_t rowBytes = static_cast<std::int64_t>(bitmap.bytesPerLine);
+    // Only the sheet bytes the bitmap reaches; ink is the AND of white and the bitmap.
+    const std::int64_t firstByte = std::max<std::int64_t>(0, placed.x / 8 - 1);
+    const std::int64_t lastByte =
+        std::min<std::int64_t>(bytes, (std::int64_t{placed.x} + bitmap.width) / 8 + 2);
+    for (std::int64_t b = firstByte; b < lastByte; ++b)
+      out[b] &= EightColumns(source, rowBytes, b * 8 - placed.x);
+  }
+  if (sheet.widthPx % 8 != 0) out[bytes - 1] |= static_cast<std::uint8_t>(0xFFu >> (sheet.widthPx % 8));
+}

@@ -1,0 +1,140 @@
+// Every slice of robot-support-750k.stl at 0.1 mm to one A4 600 dpi PDF,
+// through the same run, sheets, pipeline and writer as the program, written
+// to /dev/null. Reports ms per page, pages per second and the peak resident
+// memory against model image + height index + three pages; and the same run
+// to SVG, slices per second.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include "export/run/export_options.h"
+#include "export/sheets/ink_box.h"
+#include "export/raster/pdf_writer.h"
+#include "export/run/sheet_pipeline.h"
+#include "export/run/slice_run.h"
+#include "export/vector/svg_sheet_writer.h"
+#include "model/model_bounds.h"
+#include "model/stl_reader.h"
+
+namespace {
+
+class QuietSink : public MessageSink {
+ public:
+  void ShowError(const std::string&) override {}
+  char DecimalSeparator() const override { return '.'; }
+};
+
+// As the program does (export_main.cpp): pages reused in the heap, not mapped afresh.
+const bool kPagesStayInTheHeap = mallopt(M_MMAP_THRESHOLD, 256 << 20) && mallopt(M_TRIM_THRESHOLD, 512 << 20);
+
+const std::string kModel = std::string(LAMELOR_MODELS_DIR) + "/robot-support-750k.stl";
+
+bool LoadRobot(LoadedModel& model, QuietSink& sink) {
+  if (!std::filesystem::exists(kModel) || ReadStlFile(kModel, model.image, sink) <= 0) return false;
+  ComputeModelBounds(model.image, model.ModelMin, model.ModelMax);
+  model.index = FacetHeightIndex::Build(model.image);
+  return true;
+}
+
+RunSettings A4At600(bool svg) {
+  RunSettings settings;
+  settings.SliceIncrement = 0.1f;
+  settings.metrics = {600, 600, SheetPixels(210000, 600), SheetPixels(297000, 600)};
+  settings.makeBitmaps = !svg;
+  settings.keepSegments = svg;
+  return settings;
+}
+
+SheetLayout LayoutOf(const RunSettings& settings, const LoadedModel& model, std::uint32_t count) {
+  SheetLayout layout;
+  layout.widthPx = settings.metrics.PageWidthPx;
+  layout.heightPx = settings.metrics.PageHeightPx;
+  layout.dpiX = layout.dpiY = 600;
+  layout.widthMm = 210;
+  layout.heightMm = 297;
+  layout.sliceCount = count;
+  layout.ModelMinX = model.ModelMin.x;
+  layout.ModelMinY = model.ModelMin.y;
+  return layout;
+}
+
+// The whole run through the pipeline into `writer`; pages made.
+std::uint32_t RunAll(const LoadedModel& model, const RunSettings& settings, SheetWriter& writer,
+                     QuietSink& sink) {
+  SliceRun run(model, settings, sink);
+  if (!run.Start()) return 0;
+  SheetPipeline pipeline(writer, LayoutOf(settings, model, run.SliceCount()));
+  SliceResult slice;
+  std::uint32_t pages = 0;
+  while (run.Next(slice)) {
+    pipeline.Push(std::move(slice));
+    ++pages;
+  }
+  pipeline.Drain();
+  writer.Finish();
+  return pages;
+}
+
+void BM_RobotToA4Pdf(benchmark::State& state) {
+  QuietSink sink;
+  LoadedModel model;
+  if (!LoadRobot(model, sink)) {
+    state.SkipWithError("robot-support-750k.stl not found (shared models absent)");
+    return;
+  }
+  const RunSettings settings = A4At600(false);
+  std::uint32_t pages = 0, runs = 0;
+  double seconds = 0;
+  for (auto _ : state) {
+    ++runs;
+    std::FILE* out = std::fopen("/dev/null", "wb");
+    PdfWriter writer(out, "robot", "benchmark");
+    writer.LimitSliceInk(SliceInkLimit(settings.metrics, model.ModelMin, model.ModelMax));  // as the program
+    const auto start = std::chrono::steady_clock::now();
+    pages = RunAll(model, settings, writer, sink);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fclose(out);
+  }
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  const double pageMb =
+      settings.metrics.PageHeightPx * ((settings.metrics.PageWidthPx + 31) / 32 * 4.0) / 1e6;
+  state.counters["pages"] = pages;
+  state.counters["ms_per_page"] = seconds * 1000 / (static_cast<double>(pages) * runs);
+  state.counters["pages_per_s"] = static_cast<double>(pages) * runs / seconds;
+  state.counters["peak_rss_MB"] = usage.ru_maxrss / 1024.0;
+  state.counters["model_MB"] = model.image.size / 1e6;
+  state.counters["index_MB"] = model.index.MemoryBytes() / 1e6;
+  state.counters["three_pages_MB"] = 3 * pageMb;
+}
+BENCHMARK(BM_RobotToA4Pdf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_RobotToSvg(benchmark::State& state) {
+  QuietSink sink;
+  LoadedModel model;
+  if (!LoadRobot(model, sink)) {
+    state.SkipWithError("robot-support-750k.stl not found (shared models absent)");
+    return;
+  }
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "lamelor-export-svg-benchmark";
+  std::filesystem::create_directories(folder);
+  const RunSettings settings = A4At600(true);
+  std::uint32_t pages = 0;
+  for (auto _ : state) {
+    SvgSheetWriter writer(folder.string(), 4, sink);
+    pages = RunAll(model, settings, writer, sink);
+  }
+  std::filesystem::remove_all(folder);
+  state.counters["slices_per_s"] =
+      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_RobotToSvg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+BENCHMARK_MAIN();

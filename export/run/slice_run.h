@@ -1,0 +1,67 @@
+// The window's print run without the window: the same slice numbers,
+// heights, cuts, fills, warnings, titles and page offsets, one slice per call.
+//
+// What the window reads from its fields comes in as the same texts (first,
+// last, increment) and is read with the same rules; the printable area is
+// the sheet. Messages go to the sink exactly as the window shows them.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "export/sheets/slice_result.h"
+#include "model/message_sink.h"
+#include "model/stl_image.h"
+#include "print/page_metrics.h"
+#include "print/slice_sequence.h"
+#include "slicer/facet_height_index.h"
+#include "slicer/page_bitmap.h"
+#include "slicer/segment.h"
+
+// The model as the run uses it: the image after every transform, its bounds
+// and the height index built over it.
+struct LoadedModel {
+  StlImage image;
+  Float3 ModelMin, ModelMax;
+  FacetHeightIndex index;
+};
+
+struct RunSettings {
+  SliceDirection direction = SliceDirection::FromTop;
+  float SliceIncrement = 1.0f;
+  std::string firstSliceText = "1";
+  std::string lastSliceText;
+  PrinterMetrics metrics;  // resolution and the sheet as printable area
+  std::int32_t offsetX = 0, offsetY = 0;
+  bool OffsetUnitMillimetres = true;
+  std::uint32_t printColor = 0;  // red in the lowest byte
+  bool makeBitmaps = true;       // the fill (PDF, PNG)
+  bool keepSegments = false;     // the cut's segments (SVG)
+};
+
+class SliceRun {
+ public:
+  SliceRun(const LoadedModel& model, const RunSettings& settings, MessageSink& sink);
+
+  // The run's first call: the page-fit test (its message shown on failure)
+  // and the start-of-run numbering.
+  bool Start();
+
+  std::uint32_t SliceCount() const { return numbers_.SliceCount; }
+  // Pages the run will make if nothing ends it early; for the progress bar
+  // and for the width of numbered file names.
+  std::uint32_t ExpectedPages() const;
+  std::uint32_t LastExpectedSlice() const;
+
+  // The next slice of the run; false once the run has ended.
+  bool Next(SliceResult& slice);
+
+ private:
+  const LoadedModel& model_;
+  RunSettings settings_;
+  MessageSink& sink_;
+  SliceNumbers numbers_;
+  bool finished_ = false;
+};

@@ -1,0 +1,46 @@
+#include "export/sheets/sheet.h"
+
+#include "export/sheets/option_sheets.h"
+#include "export/sheets/outline_sheets.h"
+#include "slicer/scan_row_arithmetic.h"
+
+Sheet BlankSheet(const SheetLayout& layout) {
+  Sheet sheet;
+  sheet.sliceCount = layout.sliceCount;
+  sheet.widthPx = layout.widthPx;
+  sheet.heightPx = layout.heightPx;
+  sheet.dpiX = layout.dpiX;
+  sheet.dpiY = layout.dpiY;
+  sheet.widthMm = layout.widthMm;
+  sheet.heightMm = layout.heightMm;
+  sheet.colour = layout.colour;
+  return sheet;
+}
+
+std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& layout) {
+  if (layout.composer != nullptr) return ComposeOptionSheets(slice, layout);
+  if (layout.outlineComposer != nullptr) return layout.outlineComposer->AddSlice(slice);
+  Sheet sheet = BlankSheet(layout);
+  sheet.title = slice.title;
+  sheet.sliceNumber = slice.sliceNumber;
+  sheet.sliceZ = slice.sliceZ;
+  if (slice.bitmap) sheet.bitmaps.push_back({slice.bitmap.get(), slice.x, slice.y, true});
+  if (!slice.empty && layout.dpiX >= 1 && layout.dpiY >= 1) {
+    // Column 0 of the bitmap lies at ModelMin.x, row 0 at ModelMin.y.
+    OutlinePlacement place;
+    place.originXmm = slice.x * kMillimetresPerInch / layout.dpiX;
+    place.originYmm = slice.y * kMillimetresPerInch / layout.dpiY;
+    place.ModelMinX = layout.ModelMinX;
+    place.ModelMinY = layout.ModelMinY;
+    sheet.outlines.push_back({&slice.segments, place, nullptr});
+  }
+  std::vector<Sheet> sheets;
+  sheets.push_back(std::move(sheet));
+  return sheets;
+}
+
+std::vector<Sheet> FinishSheets(const SheetLayout& layout) {
+  if (layout.composer != nullptr) return FinishOptionSheets(layout);
+  if (layout.outlineComposer != nullptr) return layout.outlineComposer->Finish();
+  return {};
+}

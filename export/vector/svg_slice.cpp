@@ -1,0 +1,309 @@
+#include "export/vector/svg_slice.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "slicer/outline_chains.h"
+#include "export/vector/outline_clip.h"
+#include "export/vector/shortest_number.h"
+
+namespace {
+
+// Width of an open chain's stroke: thin enough to follow the outline, wide
+// enough to be seen at print and screen resolutions.
+constexpr double kOpenChainStrokeMm = 0.1;
+// Capitals and digits of a monospaced face are about this part of its size:
+// labels are set so that their digits are as tall as the raster type's.
+constexpr double kCapitalHeightPerSize = 0.73;
+
+void AppendNumber(std::string& text, double value) {
+  char digits[kShortestNumberChars];
+  text.append(digits, WriteShortestNumber(digits, std::isfinite(value) ? value : 0.0));
+}
+
+void AppendUnsigned(std::string& text, std::uint32_t value) {
+  char digits[16];
+  const auto result = std::to_chars(digits, digits + sizeof digits, value);
+  text.append(digits, result.ptr);
+}
+
+void AppendEscaped(std::string& text, const std::string& raw) {
+  for (const char c : raw) {
+    switch (c) {
+      case '&':
+        text += "&amp;";
+        break;
+      case '<':
+        text += "&lt;";
+        break;
+      case '>':
+        text += "&gt;";
+        break;
+      case '"':
+        text += "&quot;";
+        break;
+      default:
+        text += c;
+    }
+  }
+}
+
+// "#rrggbb" from red in the lowest byte, then green, then blue.
+std::string ColourText(std::uint32_t colour) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string text = "#";
+  for (const int shift : {0, 8, 16}) {
+    const unsigned byte = (colour >> shift) & 0xFFu;
+    text += kHex[byte >> 4];
+    text += kHex[byte & 0xFu];
+  }
+  return text;
+}
+
+// Model millimetres to sheet millimetres, in double. Placed plainly, a
+// difference of floats is exact there and the sheet offset adds one
+// rounding at most.
+class SheetMapping {
+ public:
+  explicit SheetMapping(const OutlinePlacement& place)
+      : plain_(!place.mirrored && place.shrink == 1),
+        dx_(place.originXmm - static_cast<double>(place.ModelMinX)),
+        dy_(place.originYmm - static_cast<double>(place.ModelMinY)),
+        originX_(place.originXmm),
+        originY_(place.originYmm),
+        minX_(place.ModelMinX),
+        minY_(place.ModelMinY),
+        scaleX_((place.mirrored ? -1.0 : 1.0) / place.shrink),
+        scaleY_(1.0 / place.shrink) {}
+
+  MmPoint Map(const Float2& p) const {
+    if (plain_) return {static_cast<double>(p.x) + dx_, static_cast<double>(p.y) + dy_};
+    return {originX_ + scaleX_ * (static_cast<double>(p.x) - minX_),
+            originY_ + scaleY_ * (static_cast<double>(p.y) - minY_)};
+  }
+
+ private:
+  bool plain_;
+  double dx_, dy_, originX_, originY_, minX_, minY_, scaleX_, scaleY_;
+};
+
+void AppendHead(std::string& text, const SvgSliceInfo& info) {
+  text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
+  AppendNumber(text, info.sheetWidthMm);
+  text += "mm\" height=\"";
+  AppendNumber(text, info.sheetHeightMm);
+  text += "mm\" viewBox=\"0 0 ";
+  AppendNumber(text, info.sheetWidthMm);
+  text += ' ';
+  AppendNumber(text, info.sheetHeightMm);
+  text += "\">\n<title>";
+  AppendEscaped(text, info.title);
+  text += "</title>\n<desc>";
+  AppendEscaped(text, info.title);
+  text += ", z = ";
+  AppendNumber(text, info.sliceZ);
+  text += " mm</desc>\n<metadata><lamelor:slice xmlns:lamelor=\"urn:lamelor:slice\" number=\"";
+  AppendUnsigned(text, info.sliceNumber);
+  text += "\" count=\"";
+  AppendUnsigned(text, info.sliceCount);
+  text += "\" z=\"";
+  AppendNumber(text, info.sliceZ);
+  text += "\" unit=\"mm\"/></metadata>\n";
+}
+
+// The closed loops of one outline as one path, each loop a subpath.
+class LoopPath {
+ public:
+  LoopPath(std::string& text, const std::string& colour) : text_(text), colour_(colour) {}
+  ~LoopPath() {
+    if (any_) text_ += "\"/>\n";
+  }
+  template <typename Points>
+  void AddLoop(std::uint32_t count, const Points& pointAt) {
+    if (count == 0) return;
+    if (!any_)
+      text_ += "<path fill=\"" + colour_ + "\" fill-rule=\"evenodd\" stroke=\"none\" d=\"";
+    else
+      text_ += ' ';
+    any_ = true;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      text_ += i == 0 ? "M" : " L";
+      const MmPoint p = pointAt(i);
+      AppendNumber(text_, p.x);
+      text_ += ' ';
+      AppendNumber(text_, p.y);
+    }
+    text_ += " Z";
+  }
+
+ private:
+  std::string& text_;
+  const std::string& colour_;
+  bool any_ = false;
+};
+
+template <typename Points>
+void AppendPolyline(std::string& text, const std::string& colour, std::uint32_t count,
+                    const Points& pointAt) {
+  text += "<polyline fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"";
+  AppendNumber(text, kOpenChainStrokeMm);
+  text += "\" points=\"";
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (i != 0) text += ' ';
+    const MmPoint p = pointAt(i);
+    AppendNumber(text, p.x);
+    text += ',';
+    AppendNumber(text, p.y);
+  }
+  text += "\"/>\n";
+}
+
+void AppendOutline(std::string& text, const OutlineChains& chains, const OutlinePlacement& place,
+                   const std::string& colour) {
+  const SheetMapping map(place);
+  const auto chainPoints = [&](const OutlineChain& chain) {
+    return [&](std::uint32_t i) { return map.Map(chains.points[chain.firstPoint + i]); };
+  };
+  if (!place.clipped) {
+    {
+      LoopPath loops(text, colour);
+      for (const OutlineChain& chain : chains.chains)
+        if (chain.closed) loops.AddLoop(chain.pointCount, chainPoints(chain));
+    }
+    for (const OutlineChain& chain : chains.chains)
+      if (!chain.closed) AppendPolyline(text, colour, chain.pointCount, chainPoints(chain));
+    return;
+  }
+  std::vector<MmPoint> mapped, clipped;
+  std::vector<std::vector<MmPoint>> pieces;
+  const auto mapChain = [&](const OutlineChain& chain) {
+    mapped.clear();
+    for (std::uint32_t i = 0; i < chain.pointCount; ++i) mapped.push_back(chainPoints(chain)(i));
+  };
+  const auto pointsOf = [](const std::vector<MmPoint>& points) {
+    return [&points](std::uint32_t i) { return points[i]; };
+  };
+  {
+    LoopPath loops(text, colour);
+    for (const OutlineChain& chain : chains.chains) {
+      if (!chain.closed) continue;
+      mapChain(chain);
+      ClipRing(mapped, place.clip, clipped);
+      if (clipped.size() >= 3) loops.AddLoop(static_cast<std::uint32_t>(clipped.size()), pointsOf(clipped));
+    }
+  }
+  for (const OutlineChain& chain : chains.chains) {
+    if (chain.closed) continue;
+    mapChain(chain);
+    ClipPolyline(mapped, place.clip, pieces);
+    for (const std::vector<MmPoint>& piece : pieces)
+      AppendPolyline(text, colour, static_cast<std::uint32_t>(piece.size()), pointsOf(piece));
+  }
+}
+
+void AppendLine(std::string& text, const StrokedLine& line) {
+  text += "<line x1=\"";
+  AppendNumber(text, line.x1);
+  text += "\" y1=\"";
+  AppendNumber(text, line.y1);
+  text += "\" x2=\"";
+  AppendNumber(text, line.x2);
+  text += "\" y2=\"";
+  AppendNumber(text, line.y2);
+  text += "\" stroke-width=\"";
+  AppendNumber(text, line.widthMm);
+  text += "\"/>\n";
+}
+
+void AppendRing(std::string& text, const StrokedRing& ring) {
+  const bool circle = ring.rx == ring.ry;
+  text += circle ? "<circle cx=\"" : "<ellipse cx=\"";
+  AppendNumber(text, ring.cx);
+  text += "\" cy=\"";
+  AppendNumber(text, ring.cy);
+  if (circle) {
+    text += "\" r=\"";
+    AppendNumber(text, ring.rx);
+  } else {
+    text += "\" rx=\"";
+    AppendNumber(text, ring.rx);
+    text += "\" ry=\"";
+    AppendNumber(text, ring.ry);
+  }
+  text += "\" stroke-width=\"";
+  AppendNumber(text, ring.widthMm);
+  text += "\"/>\n";
+}
+
+void AppendAids(std::string& text, const VectorAids& aids, const std::string& colour) {
+  if (!aids.labels.empty()) {
+    text += "<g id=\"labels\" fill=\"" + colour + "\" stroke=\"none\" font-family=\"monospace\">\n";
+    for (const SheetText& label : aids.labels) {
+      text += "<text x=\"";
+      AppendNumber(text, label.xMm);
+      text += "\" y=\"";
+      AppendNumber(text, label.baselineMm);
+      text += "\" font-size=\"";
+      AppendNumber(text, label.heightMm / kCapitalHeightPerSize);
+      text += "\" textLength=\"";
+      AppendNumber(text, label.widthMm);
+      text += "\" lengthAdjust=\"spacingAndGlyphs\">";
+      AppendEscaped(text, label.text);
+      text += "</text>\n";
+    }
+    text += "</g>\n";
+  }
+  if (!aids.crosses.empty() || !aids.dowels.empty()) {
+    text += "<g id=\"registration-marks\" fill=\"none\" stroke=\"" + colour + "\">\n";
+    for (const StrokedLine& line : aids.crosses) AppendLine(text, line);
+    for (const StrokedRing& ring : aids.dowels) AppendRing(text, ring);
+    text += "</g>\n";
+  }
+  if (!aids.cropMarks.empty()) {
+    text += "<g id=\"crop-marks\" fill=\"none\" stroke=\"" + colour + "\">\n";
+    for (const StrokedLine& line : aids.cropMarks) AppendLine(text, line);
+    text += "</g>\n";
+  }
+}
+
+bool WriteText(std::FILE* out, const std::string& text) {
+  return std::fwrite(text.data(), 1, text.size(), out) == text.size() && std::fflush(out) == 0;
+}
+
+}  // namespace
+
+void FormatSheetSvg(std::string& text, const SvgSliceInfo& info, const std::vector<SvgOutline>& outlines,
+                    const VectorAids& aids, SvgSliceStats& stats) {
+  thread_local OutlineChains chainedHere;
+  stats = SvgSliceStats{};
+  text.clear();
+  AppendHead(text, info);
+  const std::string colour = ColourText(info.colour);
+  for (const SvgOutline& outline : outlines) {
+    if (outline.chains == nullptr) ChainOutline(*outline.segments, chainedHere);
+    const OutlineChains& chains = outline.chains != nullptr ? *outline.chains : chainedHere;
+    stats.droppedSegments += chains.droppedSegments;
+    for (const OutlineChain& chain : chains.chains) ++(chain.closed ? stats.closedLoops : stats.openChains);
+    AppendOutline(text, chains, outline.placement, colour);
+  }
+  AppendAids(text, aids, colour);
+  text += "</svg>\n";
+}
+
+bool WriteSheetSvg(std::FILE* out, const SvgSliceInfo& info, const std::vector<SvgOutline>& outlines,
+                   const VectorAids& aids, SvgSliceStats& stats) {
+  thread_local std::string text;
+  FormatSheetSvg(text, info, outlines, aids, stats);
+  return WriteText(out, text);
+}
+
+bool WriteSliceSvg(std::FILE* out, const std::vector<Segment>& Segments, const SvgSliceInfo& info,
+                   SvgSliceStats& stats) {
+  SvgOutline outline;
+  outline.segments = &Segments;
+  outline.placement.originXmm = info.originXmm;
+  outline.placement.originYmm = info.originYmm;
+  outline.placement.ModelMinX = info.ModelMinX;
+  outline.placement.ModelMinY = info.ModelMinY;
+  return WriteSheetSvg(out, info, {outline}, VectorAids{}, stats);
+}
