@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "slicer/outline_joins.h"
+
 namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -146,7 +148,7 @@ struct ChainEnd {
 // segments, whichever of them were there.
 class LevelJoiner {
  public:
-  explicit LevelJoiner(OutlineChains& chains) : in_(chains) {}
+  LevelJoiner(OutlineChains& chains, double gapTolerance) : in_(chains), gapTolerance_(gapTolerance) {}
 
   void Run() {
     for (std::uint32_t i = 0; i < in_.chains.size(); ++i)
@@ -175,15 +177,44 @@ class LevelJoiner {
       ++in_.levelJoins;
       i += 2;
     }
-    if (in_.levelJoins == 0) return;
+    JoinGaps(ends);
+    if (in_.levelJoins == 0 && in_.gapJoins == 0) return;
     Rebuild();
   }
 
  private:
+  // Ends a level join left open, closer than the tolerance: nearest first
+  // (slicer/outline_joins.h, shared with the repair).
+  void JoinGaps(const std::vector<ChainEnd>& ends) {
+    if (!(gapTolerance_ > 0)) return;
+    std::vector<Float2> free;
+    std::vector<std::uint32_t> idOf;
+    for (const ChainEnd& e : ends) {
+      if (partner_[e.id] != kNone) continue;
+      free.push_back({e.x, e.y});
+      idOf.push_back(e.id);
+    }
+    // JoinOpenEnds reads ends in pairs of one chain; undirected, any two may join.
+    if (free.size() % 2 == 1) {
+      free.push_back({NAN, NAN});
+      idOf.push_back(kNone);
+    }
+    std::vector<EndJoin> joins;
+    JoinOpenEnds(free, JoinRules{gapTolerance_, false, false}, joins);
+    for (const EndJoin& j : joins) {
+      partner_[idOf[j.from]] = idOf[j.to];
+      partner_[idOf[j.to]] = idOf[j.from];
+      ++in_.gapJoins;
+      in_.widestGapJoin = std::max(in_.widestGapJoin, j.distance);
+    }
+  }
+
   void Rebuild() {
     OutlineChains out;
     out.droppedSegments = in_.droppedSegments;
     out.levelJoins = in_.levelJoins;
+    out.gapJoins = in_.gapJoins;
+    out.widestGapJoin = in_.widestGapJoin;
     for (const OutlineChain& chain : in_.chains)
       if (chain.closed) Append(out, chain);
     visited_.assign(open_.size(), false);
@@ -228,6 +259,7 @@ class LevelJoiner {
   }
 
   OutlineChains& in_;
+  double gapTolerance_;
   std::vector<std::uint32_t> open_;     // chain index of each open chain
   std::vector<std::uint32_t> partner_;  // per open-chain end, the end it is joined to
   std::vector<bool> visited_;
@@ -235,13 +267,15 @@ class LevelJoiner {
 
 }  // namespace
 
-void ChainOutline(const std::vector<Segment>& Segments, OutlineChains& chains) {
+void ChainOutline(const std::vector<Segment>& Segments, OutlineChains& chains, double gapTolerance) {
   // The graph's storage is kept per thread, so a run of slices allocates once.
   thread_local EndGraph graph;
   chains.points.clear();
   chains.chains.clear();
   graph.Build(Segments, chains.droppedSegments);
   chains.levelJoins = 0;
+  chains.gapJoins = 0;
+  chains.widestGapJoin = 0;
   Chainer(graph, chains).Run();
-  LevelJoiner(chains).Run();
+  LevelJoiner(chains, gapTolerance).Run();
 }
