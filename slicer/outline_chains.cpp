@@ -166,25 +166,41 @@ class LevelJoiner {
       return a.y != b.y ? a.y < b.y : a.x != b.x ? a.x < b.x : a.id < b.id;
     });
     partner_.assign(ends.size(), kNone);
-    // A chain's own two ends may pair too: joined, it closes.
-    for (std::size_t i = 0; i + 1 < ends.size();) {
-      if (ends[i].y != ends[i + 1].y) {
-        ++i;
-        continue;
-      }
-      partner_[ends[i].id] = ends[i + 1].id;
-      partner_[ends[i + 1].id] = ends[i].id;
-      ++in_.levelJoins;
-      i += 2;
+    PairLevelEnds(ends);
+    // An outline the level joins close is left exactly so. One they leave
+    // open has a gap: then ends across gaps below the tolerance are joined
+    // first, before a level join can take an end that belongs across a gap,
+    // and the level joins pair what remains.
+    if (std::find(partner_.begin(), partner_.end(), kNone) != partner_.end() && gapTolerance_ > 0) {
+      partner_.assign(ends.size(), kNone);
+      in_.levelJoins = 0;
+      JoinGaps(ends);
+      PairLevelEnds(ends);
     }
-    JoinGaps(ends);
     if (in_.levelJoins == 0 && in_.gapJoins == 0) return;
     Rebuild();
   }
 
  private:
-  // Ends a level join left open, closer than the tolerance: nearest first
-  // (slicer/outline_joins.h, shared with the repair).
+  // Free ends on one line of constant y, in x order, first with second.
+  // A chain's own two ends may pair too: joined, it closes.
+  void PairLevelEnds(const std::vector<ChainEnd>& ends) {
+    std::size_t previous = ends.size();  // the last free end seen
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      if (partner_[ends[i].id] != kNone) continue;
+      if (previous != ends.size() && ends[previous].y == ends[i].y) {
+        partner_[ends[previous].id] = ends[i].id;
+        partner_[ends[i].id] = ends[previous].id;
+        ++in_.levelJoins;
+        previous = ends.size();
+      } else {
+        previous = i;
+      }
+    }
+  }
+
+  // Free ends closer than the tolerance: nearest first (slicer/outline_joins.h,
+  // shared with the repair).
   void JoinGaps(const std::vector<ChainEnd>& ends) {
     if (!(gapTolerance_ > 0)) return;
     std::vector<Float2> free;
