@@ -86,7 +86,8 @@ class EndGraph {
 
 class Chainer {
  public:
-  Chainer(const EndGraph& graph, OutlineChains& out) : graph_(graph), out_(out) {
+  Chainer(const EndGraph& graph, OutlineChains& out, bool directed)
+      : graph_(graph), out_(out), directed_(directed) {
     used_.assign(graph.EndCount() / 2, false);
   }
 
@@ -122,14 +123,17 @@ class Chainer {
     out_.chains.push_back(chain);
   }
 
+  // Directed, only an end where a segment starts: the walk keeps to the
+  // segments' direction.
   std::uint32_t UnusedEndAt(std::uint32_t point) const {
     for (std::uint32_t e = graph_.FirstEnd(point); e != kNone; e = graph_.NextEnd(e))
-      if (!used_[e / 2]) return e;
+      if (!used_[e / 2] && (!directed_ || e % 2 == 0)) return e;
     return kNone;
   }
 
   const EndGraph& graph_;
   OutlineChains& out_;
+  bool directed_;
   std::vector<bool> used_;
 };
 
@@ -229,6 +233,7 @@ class LevelJoiner {
     OutlineChains out;
     out.droppedSegments = in_.droppedSegments;
     out.levelJoins = in_.levelJoins;
+    out.directed = in_.directed;
     out.gapJoins = in_.gapJoins;
     out.widestGapJoin = in_.widestGapJoin;
     for (const OutlineChain& chain : in_.chains)
@@ -283,7 +288,8 @@ class LevelJoiner {
 
 }  // namespace
 
-void ChainOutline(const std::vector<Segment>& Segments, OutlineChains& chains, double gapTolerance) {
+void ChainOutline(const std::vector<Segment>& Segments, OutlineChains& chains, double gapTolerance,
+                  bool directed) {
   // The graph's storage is kept per thread, so a run of slices allocates once.
   thread_local EndGraph graph;
   chains.points.clear();
@@ -292,6 +298,7 @@ void ChainOutline(const std::vector<Segment>& Segments, OutlineChains& chains, d
   chains.levelJoins = 0;
   chains.gapJoins = 0;
   chains.widestGapJoin = 0;
-  Chainer(graph, chains).Run();
+  chains.directed = directed;
+  Chainer(graph, chains, directed).Run();
   LevelJoiner(chains, gapTolerance).Run();
 }

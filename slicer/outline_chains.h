@@ -36,6 +36,7 @@ struct OutlineChains {
   std::uint32_t levelJoins = 0;       // open ends joined along a line of constant y
   std::uint32_t gapJoins = 0;         // open ends joined across a gap below the tolerance
   double widestGapJoin = 0;           // mm
+  bool directed = false;              // walked along the segments' direction (a repaired outline)
 };
 
 inline constexpr double kOutlineGapTolerance = 0.01;  // mm
@@ -46,5 +47,10 @@ inline constexpr double kOutlineGapTolerance = 0.01;  // mm
 // points where an odd number of segments meet, so an open outline is walked
 // from its ends; the rest are loops. Loops closed exactly come first in the
 // result. `chains` is overwritten; its storage is reused from call to call.
+//
+// `directed`: the segments are oriented and every point is left as often as
+// it is reached (a repaired outline, slicer/section_repair.h); each walk then
+// follows the segments' direction, so every loop keeps its turn and the
+// loops can be filled with the nonzero rule.
 void ChainOutline(const std::vector<Segment>& Segments, OutlineChains& chains,
-                  double gapTolerance = kOutlineGapTolerance);
+                  double gapTolerance = kOutlineGapTolerance, bool directed = false);

@@ -296,7 +296,7 @@ std::unique_ptr<SheetWriter> MakeSheetWriter(const ExportOptions& options, const
     case ExportFormat::kPng:
       return std::make_unique<PngWriter>(path, digits);
     case ExportFormat::kSvg:
-      return std::make_unique<SvgSheetWriter>(path, digits, sink);
+      return std::make_unique<SvgSheetWriter>(path, digits, sink, options.repair);
   }
   return nullptr;
 }
