@@ -32,31 +32,53 @@ std::uint64_t HashOf(const PointBits& p) {
   return Mix((std::uint64_t{p.x} << 32 | p.y) * 0x9E3779B97F4A7C15ull ^ p.z);
 }
 
-// Gives every corner the number of its distinct point.
+// Gives every corner the number of its distinct point. Slots hold the
+// point's bits beside its number, so a probe reads one cache line; and as
+// neighbouring facets share most corners, a small table of recent points in
+// front of the large one answers most corners from the cache.
 std::vector<std::uint32_t> NumberCorners(const std::byte* image, std::uint32_t facets) {
+  struct Slot {
+    PointBits p;
+    std::uint32_t point;
+  };
   const std::size_t corners = 3 * static_cast<std::size_t>(facets);
   std::vector<std::uint32_t> pointOfCorner(corners);
-  std::vector<PointBits> points;
+  // A closed mesh has about one point per six corners: sized for that at most
+  // half full, it grows only for looser meshes.
   std::size_t capacity = 1024;
-  std::vector<std::uint32_t> slots(capacity, kNone);
-  const auto place = [&](const PointBits& p) -> std::uint32_t& {
-    std::size_t slot = HashOf(p) & (capacity - 1);
-    while (slots[slot] != kNone && !(points[slots[slot]] == p)) slot = (slot + 1) & (capacity - 1);
-    return slots[slot];
-  };
+  while (capacity < 2 * (corners / 6)) capacity *= 2;
+  std::vector<Slot> slots(capacity, Slot{{0, 0, 0}, kNone});
+  constexpr std::size_t kRecent = 4096;
+  std::vector<Slot> recent(kRecent, Slot{{0, 0, 0}, kNone});
+  std::uint32_t points = 0;
   for (std::size_t c = 0; c < corners; ++c) {
     const PointBits p = BitsOf(LoadVertex(image, static_cast<std::uint32_t>(c / 3), static_cast<int>(c % 3)));
-    std::uint32_t& slot = place(p);
-    if (slot == kNone) {
-      slot = static_cast<std::uint32_t>(points.size());
-      points.push_back(p);
-      if (2 * points.size() > capacity) {  // at most half full: short probes
+    const std::uint64_t hash = HashOf(p);
+    Slot& seen = recent[(hash >> 40) & (kRecent - 1)];
+    if (seen.point != kNone && seen.p == p) {
+      pointOfCorner[c] = seen.point;
+      continue;
+    }
+    std::size_t slot = hash & (capacity - 1);
+    while (slots[slot].point != kNone && !(slots[slot].p == p)) slot = (slot + 1) & (capacity - 1);
+    if (slots[slot].point == kNone) {
+      slots[slot] = {p, points++};
+      if (2 * static_cast<std::size_t>(points) > capacity) {  // at most half full: short probes
+        std::vector<Slot> old(2 * capacity, Slot{{0, 0, 0}, kNone});
+        old.swap(slots);
         capacity *= 2;
-        slots.assign(capacity, kNone);
-        for (std::uint32_t i = 0; i < points.size(); ++i) place(points[i]) = i;
+        for (const Slot& o : old) {
+          if (o.point == kNone) continue;
+          std::size_t s = HashOf(o.p) & (capacity - 1);
+          while (slots[s].point != kNone) s = (s + 1) & (capacity - 1);
+          slots[s] = o;
+        }
+        slot = hash & (capacity - 1);
+        while (!(slots[slot].p == p)) slot = (slot + 1) & (capacity - 1);
       }
     }
-    pointOfCorner[c] = place(p);
+    seen = slots[slot];
+    pointOfCorner[c] = seen.point;
   }
   return pointOfCorner;
 }
@@ -66,32 +88,36 @@ std::uint32_t NextCorner(std::uint32_t h) { return h % 3 == 2 ? h - 2 : h + 1; }
 
 // Per half-edge the other half-edge of its edge, kNone on an open edge,
 // kCrowded where three or more facets share it; kNone for a zero-length edge.
+// Half-edges are listed by the point they leave, with the point they reach:
+// the partner of a -> b leaves b for a (or leaves a for b, a facet the other
+// way round). Points are numbered in the order the facets first reach them,
+// so neighbouring facets read neighbouring lists.
 std::vector<std::uint32_t> PairHalfEdges(const std::vector<std::uint32_t>& pointOfCorner) {
   const std::size_t halfEdges = pointOfCorner.size();
-  std::vector<std::uint32_t> partner(halfEdges, kNone);
-  std::size_t capacity = 1024;
-  while (capacity < 2 * halfEdges) capacity *= 2;
-  std::vector<std::uint32_t> slots(capacity, kNone);
-  const auto edgeKey = [&](std::uint32_t h) {
-    const std::uint32_t a = pointOfCorner[h], b = pointOfCorner[NextCorner(h)];
-    return std::uint64_t{std::min(a, b)} << 32 | std::max(a, b);
+  std::uint32_t pointCount = 0;
+  for (std::uint32_t p : pointOfCorner) pointCount = std::max(pointCount, p + 1);
+  std::vector<std::uint32_t> start(static_cast<std::size_t>(pointCount) + 1, 0);
+  for (std::uint32_t p : pointOfCorner) ++start[p + 1];
+  for (std::uint32_t p = 0; p < pointCount; ++p) start[p + 1] += start[p];
+  struct Leaving {
+    std::uint32_t halfEdge, to;
   };
+  std::vector<Leaving> leaving(halfEdges);
+  {
+    std::vector<std::uint32_t> next(start.begin(), start.end() - 1);
+    for (std::uint32_t h = 0; h < halfEdges; ++h)
+      leaving[next[pointOfCorner[h]]++] = {h, pointOfCorner[NextCorner(h)]};
+  }
+  std::vector<std::uint32_t> partner(halfEdges, kNone);
   for (std::uint32_t h = 0; h < halfEdges; ++h) {
-    const std::uint64_t key = edgeKey(h);
-    if ((key >> 32) == (key & 0xFFFFFFFFu)) continue;
-    std::size_t slot = Mix(key) & (capacity - 1);
-    while (slots[slot] != kNone && edgeKey(slots[slot]) != key) slot = (slot + 1) & (capacity - 1);
-    const std::uint32_t first = slots[slot];
-    if (first == kNone) {
-      slots[slot] = h;
-    } else if (partner[first] == kNone) {
-      partner[first] = h;
-      partner[h] = first;
-    } else {
-      if (partner[first] != kCrowded) partner[partner[first]] = kCrowded;
-      partner[first] = kCrowded;
-      partner[h] = kCrowded;
-    }
+    const std::uint32_t a = pointOfCorner[h], b = pointOfCorner[NextCorner(h)];
+    if (a == b) continue;
+    std::uint32_t found = kNone, count = 0;
+    for (std::uint32_t k = start[b]; k < start[b + 1]; ++k)
+      if (leaving[k].to == a) found = leaving[k].halfEdge, ++count;
+    for (std::uint32_t k = start[a]; k < start[a + 1]; ++k)
+      if (leaving[k].to == b && leaving[k].halfEdge != h) found = leaving[k].halfEdge, ++count;
+    partner[h] = count == 1 ? found : count == 0 ? kNone : kCrowded;
   }
   return partner;
 }
