@@ -231,70 +231,98 @@ ShellOrientation OrientShells(const StlImage& image) {
 
   for (const ShellFacts& shell : shells) result.closedShells += shell.closed;
 
-  // A shell of negative volume is a cavity when a point of it lies inside a
-  // closed shell of positive volume, else it is turned over.
-  std::vector<std::uint32_t> negative, targets;
+  // Which shells lie inside which closed shells. A shell counts as inside a
+  // closed shell when three points of it (the centres of its first, middle and
+  // last facets) all are, so that a shell that only overlaps another is not
+  // taken for one inside it.
+  std::vector<std::uint32_t> probed, closed;
   for (std::uint32_t s = 0; s < shells.size(); ++s) {
-    if (shells[s].volume < 0) negative.push_back(s);
-    if (shells[s].closed && shells[s].volume > 0) targets.push_back(s);
+    if (shells[s].volume != 0 && std::isfinite(shells[s].volume)) probed.push_back(s);
+    if (shells[s].closed && shells[s].volume != 0 && std::isfinite(shells[s].volume)) closed.push_back(s);
   }
-  if (negative.empty()) return result;
-  std::vector<std::uint8_t> inside(negative.size(), 0);
-  // Pairing every negative shell with every target costs their product:
-  // beyond this many pairs (a soup of tiny shells) every shell is left as it
-  // is, which changes nothing where shells do not overlap.
+  bool anyNegative = false;
+  for (std::uint32_t s : probed) anyNegative |= shells[s].volume < 0;
+  if (!anyNegative) return result;
+  // Pairing every shell with every closed shell costs their product: beyond
+  // this many pairs (a soup of tiny shells) every shell is left as it is,
+  // which changes nothing where shells do not overlap.
   constexpr double kMostPairs = 1e8;
-  if (static_cast<double>(negative.size()) * targets.size() > kMostPairs) return result;
-  if (!targets.empty()) {
-    std::vector<std::array<double, 3>> probes;  // per negative shell: the centre of its first facet
-    for (std::uint32_t s : negative) {
+  if (static_cast<double>(probed.size()) * closed.size() > kMostPairs) return result;
+
+  // Facets listed shell by shell.
+  std::vector<std::uint32_t> start(shells.size() + 1, 0), order(facetCount);
+  for (std::uint32_t f = 0; f < facetCount; ++f) ++start[result.shellOfFacet[f] + 1];
+  for (std::size_t s = 0; s < shells.size(); ++s) start[s + 1] += start[s];
+  {
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::uint32_t f = 0; f < facetCount; ++f) order[fill[result.shellOfFacet[f]]++] = f;
+  }
+  constexpr int kProbes = 3;
+  std::vector<std::array<std::array<double, 3>, kProbes>> probes(probed.size());
+  for (std::size_t i = 0; i < probed.size(); ++i) {
+    const std::uint32_t s = probed[i];
+    const std::uint32_t picks[kProbes] = {start[s], start[s] + (start[s + 1] - start[s]) / 2, start[s + 1] - 1};
+    for (int k = 0; k < kProbes; ++k) {
       std::array<double, 3> c = {0, 0, 0};
-      for (int k = 0; k < 3; ++k) {
-        const Float3 p = LoadVertex(bytes, shells[s].firstFacet, k);
+      for (int corner = 0; corner < 3; ++corner) {
+        const Float3 p = LoadVertex(bytes, order[picks[k]], corner);
         c[0] += p.x / 3.0;
         c[1] += p.y / 3.0;
         c[2] += p.z / 3.0;
       }
-      probes.push_back(c);
-    }
-    // Facets listed shell by shell.
-    std::vector<std::uint32_t> start(shells.size() + 1, 0), order(facetCount);
-    for (std::uint32_t f = 0; f < facetCount; ++f) ++start[result.shellOfFacet[f] + 1];
-    for (std::size_t s = 0; s < shells.size(); ++s) start[s + 1] += start[s];
-    {
-      std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
-      for (std::uint32_t f = 0; f < facetCount; ++f) order[fill[result.shellOfFacet[f]]++] = f;
-    }
-    const double direction[3] = {1.0, 0.0001234567, 0.0000765432};
-    std::vector<std::uint32_t> within;
-    for (std::uint32_t t : targets) {
-      const ShellFacts& other = shells[t];
-      within.clear();
-      for (std::uint32_t i = 0; i < negative.size(); ++i) {
-        const std::array<double, 3>& p = probes[i];
-        if (!inside[i] && p[0] > other.lo[0] && p[0] < other.hi[0] && p[1] > other.lo[1] &&
-            p[1] < other.hi[1] && p[2] > other.lo[2] && p[2] < other.hi[2])
-          within.push_back(i);
-      }
-      for (std::uint32_t i : within) {
-        std::uint32_t crossed = 0;
-        for (std::uint32_t k = start[t]; k < start[t + 1]; ++k) {
-          const std::uint32_t f = order[k];
-          const Float3 v[3] = {LoadVertex(bytes, f, 0), LoadVertex(bytes, f, 1), LoadVertex(bytes, f, 2)};
-          crossed += RayCrossesFacet(probes[i].data(), direction, v);
-        }
-        if (crossed % 2 == 1) inside[i] = 1;
-      }
+      probes[i][k] = c;
     }
   }
-  std::vector<std::uint8_t> turnOver(shells.size(), 0);
-  for (std::size_t i = 0; i < negative.size(); ++i) {
-    if (inside[i]) {
-      ++result.cavities;
-    } else {
-      turnOver[negative[i]] = 1;
-      ++result.shellsTurnedOver;
+  const double direction[3] = {1.0, 0.0001234567, 0.0000765432};
+  // containers[i]: the closed shells probed shell i lies inside.
+  std::vector<std::vector<std::uint32_t>> containers(probed.size());
+  for (std::uint32_t t : closed) {
+    const ShellFacts& other = shells[t];
+    const auto inBox = [&](const std::array<double, 3>& p) {
+      return p[0] > other.lo[0] && p[0] < other.hi[0] && p[1] > other.lo[1] && p[1] < other.hi[1] &&
+             p[2] > other.lo[2] && p[2] < other.hi[2];
+    };
+    for (std::size_t i = 0; i < probed.size(); ++i) {
+      if (probed[i] == t) continue;
+      bool inside = true;
+      for (int k = 0; k < kProbes && inside; ++k) {
+        if (!inBox(probes[i][k])) {
+          inside = false;
+          break;
+        }
+        std::uint32_t crossed = 0;
+        for (std::uint32_t j = start[t]; j < start[t + 1]; ++j) {
+          const std::uint32_t f = order[j];
+          const Float3 v[3] = {LoadVertex(bytes, f, 0), LoadVertex(bytes, f, 1), LoadVertex(bytes, f, 2)};
+          crossed += RayCrossesFacet(probes[i][k].data(), direction, v);
+        }
+        inside = crossed % 2 == 1;
+      }
+      if (inside) containers[i].push_back(t);
     }
+  }
+
+  // A shell inside none is turned over when its volume is negative; a shell
+  // inside others goes with the outermost of them, keeping the orientation it
+  // has relative to it. So a negative shell inside a positive one stays a
+  // cavity, and a model with every facet reversed comes back whole, its
+  // cavities included.
+  std::vector<std::int32_t> indexOfShell(shells.size(), -1);
+  for (std::size_t i = 0; i < probed.size(); ++i) indexOfShell[probed[i]] = static_cast<std::int32_t>(i);
+  std::vector<std::uint8_t> turnOver(shells.size(), 0);
+  for (std::size_t i = 0; i < probed.size(); ++i) {
+    std::uint32_t outermost = probed[i];
+    for (std::uint32_t t : containers[i]) {
+      const std::int32_t ti = indexOfShell[t];
+      if (ti >= 0 && containers[ti].empty()) {
+        outermost = t;
+        break;
+      }
+    }
+    turnOver[probed[i]] = shells[outermost].volume < 0;
+    const bool negativeAfter = (shells[probed[i]].volume < 0) != (turnOver[probed[i]] != 0);
+    result.shellsTurnedOver += turnOver[probed[i]];
+    result.cavities += negativeAfter && !containers[i].empty();
   }
   if (result.shellsTurnedOver == 0) return result;
   for (std::uint32_t f = 0; f < facetCount; ++f) result.reversed[f] ^= turnOver[result.shellOfFacet[f]];

@@ -1,6 +1,7 @@
 // Facet orientation made consistent for the repair: every connected shell
-// turned one way, closed shells of negative volume either kept as cavities
-// (inside another shell) or turned over (inside none).
+// turned one way, shells of negative volume either kept as cavities (inside
+// another shell) or turned over (inside none), shells inside a shell that is
+// turned over turned with it.
 //
 // Facets are joined into shells across edges whose two corners are exactly
 // equal points (bit for bit, -0 as +0) and that exactly two facets share;
@@ -23,8 +24,8 @@ struct ShellOrientation {
   std::uint32_t shellCount = 0;
   std::uint32_t closedShells = 0;      // every edge shared by exactly two facets (or more)
   std::uint32_t facetsTurned = 0;      // turned to agree with their shell
-  std::uint32_t shellsTurnedOver = 0;  // negative volume, inside no other shell
-  std::uint32_t cavities = 0;          // negative volume, inside another shell: kept
+  std::uint32_t shellsTurnedOver = 0;  // negative volume inside no closed shell, or inside one turned over
+  std::uint32_t cavities = 0;          // negative volume (as finally turned) inside a closed shell
 };
 
 // Everything above for the image as it is now (after every transform).

@@ -115,6 +115,18 @@ TEST(SliceRepair, ReversedCubeInsideIsACavity) {
   EXPECT_EQ(f.evenOdd, 800);
 }
 
+TEST(SliceRepair, CubeInsideAReversedCubeStaysHollow) {
+  // The hollow cube above with every facet reversed: the outer shell,
+  // negative and inside none, is turned over, and the inner one with it, so
+  // the cavity stays empty: 9 - 1 = 8 mm^2.
+  const Filled f = FillBoth(Join(Reversed(BoxFacets({0.05f, 0.05f, 0}, {3.05f, 3.05f, 3})),
+                                 BoxFacets({1.05f, 1.05f, 1}, {2.05f, 2.05f, 2})),
+                            1.5);
+  EXPECT_EQ(f.shells.shellsTurnedOver, 2u);
+  EXPECT_EQ(f.shells.cavities, 1u);
+  EXPECT_EQ(f.repaired, 800);
+}
+
 TEST(SliceRepair, ModelWithEveryFacetReversedPrintsSolid) {
   // The overlapping cubes again, every facet reversed: both shells turned over, 7 mm^2.
   const Filled f = FillBoth(Reversed(Join(BoxFacets({0.05f, 0.05f, 0}, {2.05f, 2.05f, 1}),
