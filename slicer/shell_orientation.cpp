@@ -274,32 +274,79 @@ ShellOrientation OrientShells(const StlImage& image) {
     }
   }
   const double direction[3] = {1.0, 0.0001234567, 0.0000765432};
-  // containers[i]: the closed shells probed shell i lies inside.
+  // containers[i]: the closed shells probed shell i lies inside. Per closed
+  // shell, the probe points in its box are put in a grid across y and z, and
+  // each facet asks only the points its own y-z box (widened by how far the
+  // askew ray drifts over the shell's length) can cover: a large shell with
+  // many shells in its box costs about its facets, not their product.
   std::vector<std::vector<std::uint32_t>> containers(probed.size());
+  std::vector<std::uint32_t> candidates;  // probe i * kProbes + k
+  std::vector<std::uint32_t> crossings;
+  std::vector<std::uint32_t> cellStart, cellProbes;
   for (std::uint32_t t : closed) {
     const ShellFacts& other = shells[t];
     const auto inBox = [&](const std::array<double, 3>& p) {
       return p[0] > other.lo[0] && p[0] < other.hi[0] && p[1] > other.lo[1] && p[1] < other.hi[1] &&
              p[2] > other.lo[2] && p[2] < other.hi[2];
     };
-    for (std::size_t i = 0; i < probed.size(); ++i) {
+    candidates.clear();
+    for (std::uint32_t i = 0; i < probed.size(); ++i) {
       if (probed[i] == t) continue;
-      bool inside = true;
-      for (int k = 0; k < kProbes && inside; ++k) {
-        if (!inBox(probes[i][k])) {
-          inside = false;
-          break;
-        }
-        std::uint32_t crossed = 0;
-        for (std::uint32_t j = start[t]; j < start[t + 1]; ++j) {
-          const std::uint32_t f = order[j];
-          const Float3 v[3] = {LoadVertex(bytes, f, 0), LoadVertex(bytes, f, 1), LoadVertex(bytes, f, 2)};
-          crossed += RayCrossesFacet(probes[i][k].data(), direction, v);
-        }
-        inside = crossed % 2 == 1;
+      bool all = true;
+      for (int k = 0; k < kProbes; ++k) all = all && inBox(probes[i][k]);
+      if (all)
+        for (std::uint32_t k = 0; k < kProbes; ++k) candidates.push_back(i * kProbes + k);
+    }
+    if (candidates.empty()) continue;
+    const auto probeAt = [&](std::uint32_t c) -> const std::array<double, 3>& {
+      return probes[c / kProbes][c % kProbes];
+    };
+    const std::uint32_t side =
+        std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::sqrt(static_cast<double>(candidates.size()))));
+    const double cellY = (other.hi[1] - other.lo[1]) / side, cellZ = (other.hi[2] - other.lo[2]) / side;
+    const auto cellOf = [&](double v, double lo, double cell) {
+      if (!(cell > 0)) return std::uint32_t{0};
+      const double q = std::floor((v - lo) / cell);
+      return static_cast<std::uint32_t>(std::clamp(q, 0.0, static_cast<double>(side - 1)));
+    };
+    cellStart.assign(static_cast<std::size_t>(side) * side + 1, 0);
+    for (std::uint32_t c : candidates) {
+      const std::array<double, 3>& p = probeAt(c);
+      ++cellStart[cellOf(p[1], other.lo[1], cellY) * side + cellOf(p[2], other.lo[2], cellZ) + 1];
+    }
+    for (std::size_t k = 0; k + 1 < cellStart.size(); ++k) cellStart[k + 1] += cellStart[k];
+    cellProbes.resize(candidates.size());
+    {
+      std::vector<std::uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
+      for (std::uint32_t c : candidates) {
+        const std::array<double, 3>& p = probeAt(c);
+        cellProbes[fill[cellOf(p[1], other.lo[1], cellY) * side + cellOf(p[2], other.lo[2], cellZ)]++] = c;
       }
+    }
+    crossings.resize(probes.size() * kProbes, 0);
+    const double driftY = (other.hi[0] - other.lo[0]) * direction[1];
+    const double driftZ = (other.hi[0] - other.lo[0]) * direction[2];
+    for (std::uint32_t j = start[t]; j < start[t + 1]; ++j) {
+      const std::uint32_t f = order[j];
+      const Float3 v[3] = {LoadVertex(bytes, f, 0), LoadVertex(bytes, f, 1), LoadVertex(bytes, f, 2)};
+      const double y0 = std::min({v[0].y, v[1].y, v[2].y}) - driftY, y1 = std::max({v[0].y, v[1].y, v[2].y});
+      const double z0 = std::min({v[0].z, v[1].z, v[2].z}) - driftZ, z1 = std::max({v[0].z, v[1].z, v[2].z});
+      const std::uint32_t cy0 = cellOf(y0, other.lo[1], cellY), cy1 = cellOf(y1, other.lo[1], cellY);
+      const std::uint32_t cz0 = cellOf(z0, other.lo[2], cellZ), cz1 = cellOf(z1, other.lo[2], cellZ);
+      for (std::uint32_t cy = cy0; cy <= cy1; ++cy)
+        for (std::uint32_t cz = cz0; cz <= cz1; ++cz)
+          for (std::uint32_t k = cellStart[cy * side + cz]; k < cellStart[cy * side + cz + 1]; ++k) {
+            const std::uint32_t c = cellProbes[k];
+            crossings[c] += RayCrossesFacet(probeAt(c).data(), direction, v);
+          }
+    }
+    for (std::size_t n = 0; n < candidates.size(); n += kProbes) {
+      const std::uint32_t i = candidates[n] / kProbes;
+      bool inside = true;
+      for (int k = 0; k < kProbes; ++k) inside = inside && crossings[i * kProbes + k] % 2 == 1;
       if (inside) containers[i].push_back(t);
     }
+    for (std::uint32_t c : candidates) crossings[c] = 0;
   }
 
   // A shell inside none is turned over when its volume is negative; a shell

@@ -59,7 +59,7 @@ Filled FillBoth(const std::vector<TestFacet>& facets, double z) {
   std::vector<std::uint32_t> facetOf;
   CutRepairedSlice(image, index, out.shells, z, SliceDirection::FromTop, 0.01, segments, facetOf, level,
                    out.notes, sink);
-  auto repaired = CreateSliceBitmap(60, 60, 0);
+  auto repaired = CreateSliceBitmap(100, 100, 0);
   FillState state;
   FillRepairedSlice(*repaired, segments, facetOf, out.shells, frame, state, out.notes, sink);
   out.repaired = InkedPixels(*repaired);
@@ -68,7 +68,7 @@ Filled FillBoth(const std::vector<TestFacet>& facets, double z) {
   IntersectSlicePlane(image, index, z, SliceDirection::FromTop, plain, sink);
   RecordingSink evenOddSink;
   FillState plainState;
-  const auto evenOdd = FillSliceBitmap(60, 60, 0, plain, frame, plainState, evenOddSink);
+  const auto evenOdd = FillSliceBitmap(100, 100, 0, plain, frame, plainState, evenOddSink);
   out.evenOdd = InkedPixels(*evenOdd);
   out.evenOddWarned = !evenOddSink.messages.empty();
   return out;
@@ -125,6 +125,32 @@ TEST(SliceRepair, CubeInsideAReversedCubeStaysHollow) {
   EXPECT_EQ(f.shells.shellsTurnedOver, 2u);
   EXPECT_EQ(f.shells.cavities, 1u);
   EXPECT_EQ(f.repaired, 800);
+}
+
+// A block with nine reversed cubes inside, cavities, as it is and with every
+// facet reversed. The block covers x and y from 0.05 to 8.02 mm: rows at
+// y = 0.05 to 7.95 and columns 0 to 79, 6400 pixels. Cavity (i, j) covers
+// 1.04 + 2i to 2.02 + 2i in x (and the same in y with j): 10 rows by 10
+// columns. 6400 - 9 * 100 = 5500.
+std::vector<TestFacet> BlockWithCavities() {
+  std::vector<TestFacet> facets = BoxFacets({0.05f, 0.05f, 0}, {8.02f, 8.02f, 2});
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      facets = Join(facets, Reversed(BoxFacets({1.04f + 2 * i, 1.04f + 2 * j, 0.5f},
+                                               {2.02f + 2 * i, 2.02f + 2 * j, 1.5f})));
+  return facets;
+}
+
+TEST(SliceRepair, ManyCavitiesStayEmpty) {
+  const Filled f = FillBoth(BlockWithCavities(), 1.0);
+  EXPECT_EQ(f.shells.cavities, 9u);
+  EXPECT_EQ(f.shells.shellsTurnedOver, 0u);
+  EXPECT_EQ(f.repaired, 5500);
+  EXPECT_EQ(f.evenOdd, 5500);
+  const Filled reversed = FillBoth(Reversed(BlockWithCavities()), 1.0);
+  EXPECT_EQ(reversed.shells.cavities, 9u);
+  EXPECT_EQ(reversed.shells.shellsTurnedOver, 10u);
+  EXPECT_EQ(reversed.repaired, 5500);
 }
 
 TEST(SliceRepair, ModelWithEveryFacetReversedPrintsSolid) {
