@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "slicer/outline_joins.h"
+
 namespace {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
@@ -84,7 +86,8 @@ class EndGraph {
 
 class Chainer {
  public:
-  Chainer(const EndGraph& graph, OutlineChains& out) : graph_(graph), out_(out) {
+  Chainer(const EndGraph& graph, OutlineChains& out, bool directed)
+      : graph_(graph), out_(out), directed_(directed) {
     used_.assign(graph.EndCount() / 2, false);
   }
 
@@ -120,14 +123,17 @@ class Chainer {
     out_.chains.push_back(chain);
   }
 
+  // Directed, only an end where a segment starts: the walk keeps to the
+  // segments' direction.
   std::uint32_t UnusedEndAt(std::uint32_t point) const {
     for (std::uint32_t e = graph_.FirstEnd(point); e != kNone; e = graph_.NextEnd(e))
-      if (!used_[e / 2]) return e;
+      if (!used_[e / 2] && (!directed_ || e % 2 == 0)) return e;
     return kNone;
   }
 
   const EndGraph& graph_;
   OutlineChains& out_;
+  bool directed_;
   std::vector<bool> used_;
 };
 
@@ -146,7 +152,7 @@ struct ChainEnd {
 // segments, whichever of them were there.
 class LevelJoiner {
  public:
-  explicit LevelJoiner(OutlineChains& chains) : in_(chains) {}
+  LevelJoiner(OutlineChains& chains, double gapTolerance) : in_(chains), gapTolerance_(gapTolerance) {}
 
   void Run() {
     for (std::uint32_t i = 0; i < in_.chains.size(); ++i)
@@ -164,26 +170,72 @@ class LevelJoiner {
       return a.y != b.y ? a.y < b.y : a.x != b.x ? a.x < b.x : a.id < b.id;
     });
     partner_.assign(ends.size(), kNone);
-    // A chain's own two ends may pair too: joined, it closes.
-    for (std::size_t i = 0; i + 1 < ends.size();) {
-      if (ends[i].y != ends[i + 1].y) {
-        ++i;
-        continue;
-      }
-      partner_[ends[i].id] = ends[i + 1].id;
-      partner_[ends[i + 1].id] = ends[i].id;
-      ++in_.levelJoins;
-      i += 2;
+    PairLevelEnds(ends);
+    // An outline the level joins close is left exactly so. One they leave
+    // open has a gap: then ends across gaps below the tolerance are joined
+    // first, before a level join can take an end that belongs across a gap,
+    // and the level joins pair what remains.
+    if (std::find(partner_.begin(), partner_.end(), kNone) != partner_.end() && gapTolerance_ > 0) {
+      partner_.assign(ends.size(), kNone);
+      in_.levelJoins = 0;
+      JoinGaps(ends);
+      PairLevelEnds(ends);
     }
-    if (in_.levelJoins == 0) return;
+    if (in_.levelJoins == 0 && in_.gapJoins == 0) return;
     Rebuild();
   }
 
  private:
+  // Free ends on one line of constant y, in x order, first with second.
+  // A chain's own two ends may pair too: joined, it closes.
+  void PairLevelEnds(const std::vector<ChainEnd>& ends) {
+    std::size_t previous = ends.size();  // the last free end seen
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+      if (partner_[ends[i].id] != kNone) continue;
+      if (previous != ends.size() && ends[previous].y == ends[i].y) {
+        partner_[ends[previous].id] = ends[i].id;
+        partner_[ends[i].id] = ends[previous].id;
+        ++in_.levelJoins;
+        previous = ends.size();
+      } else {
+        previous = i;
+      }
+    }
+  }
+
+  // Free ends closer than the tolerance: nearest first (slicer/outline_joins.h,
+  // shared with the repair).
+  void JoinGaps(const std::vector<ChainEnd>& ends) {
+    if (!(gapTolerance_ > 0)) return;
+    std::vector<Float2> free;
+    std::vector<std::uint32_t> idOf;
+    for (const ChainEnd& e : ends) {
+      if (partner_[e.id] != kNone) continue;
+      free.push_back({e.x, e.y});
+      idOf.push_back(e.id);
+    }
+    // JoinOpenEnds reads ends in pairs of one chain; undirected, any two may join.
+    if (free.size() % 2 == 1) {
+      free.push_back({NAN, NAN});
+      idOf.push_back(kNone);
+    }
+    std::vector<EndJoin> joins;
+    JoinOpenEnds(free, JoinRules{gapTolerance_, false, false}, joins);
+    for (const EndJoin& j : joins) {
+      partner_[idOf[j.from]] = idOf[j.to];
+      partner_[idOf[j.to]] = idOf[j.from];
+      ++in_.gapJoins;
+      in_.widestGapJoin = std::max(in_.widestGapJoin, j.distance);
+    }
+  }
+
   void Rebuild() {
     OutlineChains out;
     out.droppedSegments = in_.droppedSegments;
     out.levelJoins = in_.levelJoins;
+    out.directed = in_.directed;
+    out.gapJoins = in_.gapJoins;
+    out.widestGapJoin = in_.widestGapJoin;
     for (const OutlineChain& chain : in_.chains)
       if (chain.closed) Append(out, chain);
     visited_.assign(open_.size(), false);
@@ -228,6 +280,7 @@ class LevelJoiner {
   }
 
   OutlineChains& in_;
+  double gapTolerance_;
   std::vector<std::uint32_t> open_;     // chain index of each open chain
   std::vector<std::uint32_t> partner_;  // per open-chain end, the end it is joined to
   std::vector<bool> visited_;
@@ -235,13 +288,17 @@ class LevelJoiner {
 
 }  // namespace
 
-void ChainOutline(const std::vector<Segment>& Segments, OutlineChains& chains) {
+void ChainOutline(const std::vector<Segment>& Segments, OutlineChains& chains, double gapTolerance,
+                  bool directed) {
   // The graph's storage is kept per thread, so a run of slices allocates once.
   thread_local EndGraph graph;
   chains.points.clear();
   chains.chains.clear();
   graph.Build(Segments, chains.droppedSegments);
   chains.levelJoins = 0;
-  Chainer(graph, chains).Run();
-  LevelJoiner(chains).Run();
+  chains.gapJoins = 0;
+  chains.widestGapJoin = 0;
+  chains.directed = directed;
+  Chainer(graph, chains, directed).Run();
+  LevelJoiner(chains, gapTolerance).Run();
 }

@@ -117,8 +117,46 @@ bool MissesPlane(const std::byte* image, std::uint32_t facet, double SliceZ) {
   return (z1 > SliceZ && z2 > SliceZ && z3 > SliceZ) || (z1 < SliceZ && z2 < SliceZ && z3 < SliceZ);
 }
 
+// Where the oriented cut keeps its results: the facets read reversed, and
+// per segment the facet it came from.
+struct OrientedOutput {
+  const std::vector<std::uint8_t>& reversed;
+  std::vector<std::uint32_t>& facets;
+  std::vector<Segment>& level;
+};
+
+// A segment the plain cut leaves out only for running along a scan row.
+bool IsLeftOutLevel(const FacetCut& cut, const Float3 (&v)[3], double SliceZ, SliceDirection direction) {
+  if (cut.cnt != 2 || cut.cntpos == 0 || cut.point[0].y != cut.point[1].y) return false;
+  const bool oneVertex = cut.cntpos == 1 || cut.cntpos == 2 || cut.cntpos == 4;
+  return oneVertex || EdgeBelongsToSlice(v, SliceZ, direction);
+}
+
+bool Above(const Float3& v, double SliceZ) { return static_cast<double>(v.z) > SliceZ; }
+
+// Whether the segment as recorded must be read from its second point to its
+// first to run along the facet's orientation, with the solid on its left
+// seen from above. Going round the facet in its own order, the outline runs
+// from the point where the corners go down through the plane to the point
+// where they come up again; which recorded point that is follows from the
+// order the cut records them in (corners on the plane first, then the edges
+// 01, 02, 21).
+bool RunsBackward(const FacetCut& cut, const Float3 (&v)[3], double SliceZ) {
+  const bool up[3] = {Above(v[0], SliceZ), Above(v[1], SliceZ), Above(v[2], SliceZ)};
+  if (cut.cntpos == 0) {  // two crossings around the corner alone on its side
+    const int lone = up[0] == up[1] ? 2 : up[0] == up[2] ? 1 : 0;
+    return lone == 1 ? up[1] : !up[lone];
+  }
+  if (cut.cntpos == 1 || cut.cntpos == 2 || cut.cntpos == 4) {  // a corner and the opposite edge
+    const int corner = cut.cntpos == 1 ? 0 : cut.cntpos == 2 ? 1 : 2;
+    return up[(corner + 1) % 3];
+  }
+  const int off = (cut.cntpos ^ 7) == 1 ? 0 : (cut.cntpos ^ 7) == 2 ? 1 : 2;  // an edge in the plane
+  return off == 1 ? up[1] : !up[off];
+}
+
 void CutOneFacet(const std::byte* image, std::uint32_t facet, double SliceZ, SliceDirection direction,
-                 std::vector<Segment>& Segments, MessageSink& sink) {
+                 std::vector<Segment>& Segments, MessageSink& sink, OrientedOutput* oriented = nullptr) {
   if (MissesPlane(image, facet, SliceZ)) return;
   const Float3 v[3] = {LoadVertex(image, facet, 0), LoadVertex(image, facet, 1), LoadVertex(image, facet, 2)};
   const FacetCut cut = CutFacet(v, SliceZ);
@@ -126,29 +164,37 @@ void CutOneFacet(const std::byte* image, std::uint32_t facet, double SliceZ, Sli
     ShowOddTriangle(facet, SliceZ, cut, sink);
     return;
   }
-  if (AddsSegment(cut, v, SliceZ, direction))
-    AppendSegment(Segments, {cut.point[0].x, cut.point[0].y, cut.point[1].x, cut.point[1].y}, sink);
+  const Segment s{cut.point[0].x, cut.point[0].y, cut.point[1].x, cut.point[1].y};
+  if (oriented == nullptr) {
+    if (AddsSegment(cut, v, SliceZ, direction)) AppendSegment(Segments, s, sink);
+    return;
+  }
+  const bool level = IsLeftOutLevel(cut, v, SliceZ, direction);
+  if (!level && !AddsSegment(cut, v, SliceZ, direction)) return;
+  const bool backward = RunsBackward(cut, v, SliceZ) != (oriented->reversed[facet] != 0);
+  AppendSegment(level ? oriented->level : Segments, backward ? Segment{s.x2, s.y2, s.x1, s.y1} : s, sink);
+  if (level) return;
+  try {
+    oriented->facets.push_back(facet);
+  } catch (const std::bad_alloc&) {
+    FailRelocateMemory(sink);
+  }
 }
 
-}  // namespace
-
-void IntersectSlicePlane(const StlImage& StlImage, double SliceZ, SliceDirection direction,
-                         std::vector<Segment>& Segments, MessageSink& sink) {
-  Segments.clear();
-  if (StlImage.empty()) return;
+void CutAllFacets(const StlImage& StlImage, double SliceZ, SliceDirection direction,
+                  std::vector<Segment>& Segments, MessageSink& sink, OrientedOutput* oriented) {
   const std::byte* image = StlImage.bytes.get();
   const std::uint32_t count = TriangleCount(StlImage);
-  for (std::uint32_t i = 0; i < count; ++i) CutOneFacet(image, i, SliceZ, direction, Segments, sink);
+  for (std::uint32_t i = 0; i < count; ++i) CutOneFacet(image, i, SliceZ, direction, Segments, sink, oriented);
 }
 
-void IntersectSlicePlane(const StlImage& StlImage, const FacetHeightIndex& index, double SliceZ,
-                         SliceDirection direction, std::vector<Segment>& Segments, MessageSink& sink) {
-  Segments.clear();
-  if (StlImage.empty()) return;
+void CutIndexedFacets(const StlImage& StlImage, const FacetHeightIndex& index, double SliceZ,
+                      SliceDirection direction, std::vector<Segment>& Segments, MessageSink& sink,
+                      OrientedOutput* oriented) {
   // An index that could not be built, or was built for another facet count,
   // cannot be trusted to list every facet: visit them all instead.
   if (!index.Covers(TriangleCount(StlImage))) {
-    IntersectSlicePlane(StlImage, SliceZ, direction, Segments, sink);
+    CutAllFacets(StlImage, SliceZ, direction, Segments, sink, oriented);
     return;
   }
   std::vector<std::uint32_t> candidates;
@@ -157,7 +203,7 @@ void IntersectSlicePlane(const StlImage& StlImage, const FacetHeightIndex& index
   } catch (const std::bad_alloc&) {
     // Short of memory for the candidate list: the full pass needs none and
     // gives the same result.
-    IntersectSlicePlane(StlImage, SliceZ, direction, Segments, sink);
+    CutAllFacets(StlImage, SliceZ, direction, Segments, sink, oriented);
     return;
   }
   const std::byte* image = StlImage.bytes.get();
@@ -170,6 +216,34 @@ void IntersectSlicePlane(const StlImage& StlImage, const FacetHeightIndex& index
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 32);
     }
-    CutOneFacet(image, candidates[j], SliceZ, direction, Segments, sink);
+    CutOneFacet(image, candidates[j], SliceZ, direction, Segments, sink, oriented);
   }
+}
+
+}  // namespace
+
+void IntersectSlicePlane(const StlImage& StlImage, double SliceZ, SliceDirection direction,
+                         std::vector<Segment>& Segments, MessageSink& sink) {
+  Segments.clear();
+  if (StlImage.empty()) return;
+  CutAllFacets(StlImage, SliceZ, direction, Segments, sink, nullptr);
+}
+
+void IntersectSlicePlane(const StlImage& StlImage, const FacetHeightIndex& index, double SliceZ,
+                         SliceDirection direction, std::vector<Segment>& Segments, MessageSink& sink) {
+  Segments.clear();
+  if (StlImage.empty()) return;
+  CutIndexedFacets(StlImage, index, SliceZ, direction, Segments, sink, nullptr);
+}
+
+void IntersectSlicePlaneOriented(const StlImage& StlImage, const FacetHeightIndex& index, double SliceZ,
+                                 SliceDirection direction, const std::vector<std::uint8_t>& reversed,
+                                 std::vector<Segment>& Segments, std::vector<std::uint32_t>& facets,
+                                 std::vector<Segment>& level, MessageSink& sink) {
+  Segments.clear();
+  facets.clear();
+  level.clear();
+  if (StlImage.empty()) return;
+  OrientedOutput oriented{reversed, facets, level};
+  CutIndexedFacets(StlImage, index, SliceZ, direction, Segments, sink, &oriented);
 }

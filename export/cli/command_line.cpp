@@ -76,6 +76,15 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
       ->check(CLI::IsMember({"pdf", "png", "svg"}));
   app.add_flag("--force", options.force, "Replace an existing output");
   app.add_flag("--quiet", options.quiet, "No progress bar");
+  auto* repair = app.add_flag("--repair", options.repair,
+                              "Repair broken meshes: facets oriented per shell, overlapping shells united "
+                              "(nonzero fill), open outlines closed");
+  app.add_option("--close-gaps", options.closeGapsMm,
+                 "With --repair: join outline ends closer than this, mm (the rest to their nearest)")
+      ->check(CLI::NonNegativeNumber)
+      ->default_str("0.01")
+      ->needs(repair);
+  app.add_flag("--verbose", options.verbose, "With --repair: what was repaired in each slice");
 
   // Aids for building the stack; without them every page is the window's.
   SheetOptions& sheets = options.sheets;

@@ -15,6 +15,7 @@
 #include "export/raster/pdf_writer.h"
 #include "export/raster/png_writer.h"
 #include "export/run/progress_bar.h"
+#include "export/run/repair_report.h"
 #include "export/sheets/sheet_composer.h"
 #include "export/sheets/sheet_file_names.h"
 #include "export/run/sheet_pipeline.h"
@@ -27,6 +28,7 @@
 #include "model/texts.h"
 #include "print/preview_geometry.h"
 #include "print/slice_sequence.h"
+#include "slicer/shell_orientation.h"
 
 namespace {
 
@@ -132,6 +134,7 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
   if (const int status = LoadModel(options, model, sink); status != kExitOk) return status;
   ComputeModelBounds(model.image, model.ModelMin, model.ModelMax);
   if (!ApplyTransformSteps(options.transforms, model, sink)) return kExitBadArguments;
+  if (options.repair) model.shells = OrientShells(model.image);
 
   RunSettings settings;
   settings.direction = options.fromTop ? SliceDirection::FromTop : SliceDirection::FromBottom;
@@ -146,6 +149,8 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
   settings.printColor = options.colour;
   settings.makeBitmaps = options.format != ExportFormat::kSvg;
   settings.keepSegments = options.format == ExportFormat::kSvg;
+  settings.repair = options.repair;
+  settings.gapToleranceMm = options.closeGapsMm;
   const PrinterMetrics sheetMetrics = settings.metrics;
   if (options.sheets.tile && options.dpiX >= 1 && options.dpiY >= 1) {
     // Tiles are cuts of one bitmap that covers the model's footprint: the run
@@ -210,6 +215,8 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
     SheetPipeline pipeline(*writer, layout);
     SliceResult slice;
     while (gSignal == 0 && run.Next(slice)) {
+      if (options.repair && options.verbose && run.LastRepair().Changed())
+        sink.ShowError(RepairDetailText(slice.sliceNumber, run.LastRepair(), options.closeGapsMm));
       if (!pipeline.Push(std::move(slice))) {
         writeFailed = true;
         break;
@@ -243,6 +250,10 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
   }
   if (writeFailed) return Fail(kExitCannotWrite, writer->Error().empty() ? error : writer->Error());
   if (!destination.Commit(error)) return Fail(kExitCannotWrite, error);
+  if (options.repair) {
+    if (options.verbose) sink.ShowError(ShellRepairText(model.shells));
+    sink.ShowError(RepairSummaryText(run.Repairs(), model.shells));
+  }
   return kExitOk;
 }
 
@@ -290,7 +301,7 @@ std::unique_ptr<SheetWriter> MakeSheetWriter(const ExportOptions& options, const
       return png;
     }
     case ExportFormat::kSvg:
-      return std::make_unique<SvgSheetWriter>(path, digits, sink);
+      return std::make_unique<SvgSheetWriter>(path, digits, sink, options.repair);
   }
   return nullptr;
 }

@@ -31,6 +31,26 @@ std::uint32_t SliceRun::ExpectedPages() const {
   return LastExpectedSlice() - numbers_.FirstSlice + 1;
 }
 
+std::uint32_t RepairTally::ShellsMerged() const {
+  std::uint32_t merged = 0;
+  for (std::uint8_t m : shellMerged) merged += m;
+  return merged;
+}
+
+void SliceRun::Tally() {
+  RepairTally& t = tally_;
+  ++t.slices;
+  t.repairedSlices += notes_.Changed();
+  t.gapsClosed += notes_.closing.gapsClosed;
+  t.farJoins += notes_.closing.farJoins;
+  t.widestGap = std::max(t.widestGap, notes_.closing.widestGap);
+  t.widestFarJoin = std::max(t.widestFarJoin, notes_.closing.widestFarJoin);
+  if (notes_.overlappingShells.size() >= 2) {
+    if (t.shellMerged.size() < model_.shells.shellCount) t.shellMerged.resize(model_.shells.shellCount, 0);
+    for (std::uint32_t shell : notes_.overlappingShells) t.shellMerged[shell] = 1;
+  }
+}
+
 bool SliceRun::Next(SliceResult& slice) {
   if (finished_) return false;
   const float minZ = model_.ModelMin.z, maxZ = model_.ModelMax.z;
@@ -45,22 +65,42 @@ bool SliceRun::Next(SliceResult& slice) {
   slice = SliceResult{};
   slice.sliceNumber = numbers_.NextSlice;
   slice.sliceZ = numbers_.SliceZ;
-  IntersectSlicePlane(model_.image, model_.index, numbers_.SliceZ, direction, slice.segments, sink_);
+  // The slice is empty exactly when the plain cut gives fewer than two
+  // segments: the repair's bridges do not count.
+  std::size_t cutSegments = 0;
+  if (settings_.repair) {
+    CutRepairedSlice(model_.image, model_.index, model_.shells, numbers_.SliceZ, direction,
+                     settings_.gapToleranceMm, slice.segments, facets_, level_, notes_, sink_);
+    for (std::uint32_t f : facets_) cutSegments += f != kBridgeFacet;
+  } else {
+    IntersectSlicePlane(model_.image, model_.index, numbers_.SliceZ, direction, slice.segments, sink_);
+    cutSegments = slice.segments.size();
+  }
 
-  if (slice.segments.size() < 2) {
-    if (slice.segments.size() == 1)
+  if (cutSegments < 2) {
+    if (cutSegments == 1)
       sink_.ShowError(Texts().oneSegmentWarning + RealToText(numbers_.SliceZ, sink_.DecimalSeparator()));
     std::vector<Segment>().swap(slice.segments);
     slice.title = PageTitle(Texts().pageTitleEmpty, numbers_.NextSlice);
+    if (settings_.repair) notes_ = SliceRepairNotes{};
   } else {
     slice.empty = false;
     const PrinterMetrics& m = settings_.metrics;
     if (settings_.makeBitmaps) {
       const FillFrame frame{m.PrinterDpiX, m.PrinterDpiY, model_.ModelMin.x, model_.ModelMin.y};
       FillState state;
-      slice.bitmap = FillSliceBitmap(m.PageWidthPx, m.PageHeightPx, settings_.printColor, slice.segments,
-                                     frame, state, sink_);
+      if (settings_.repair) {
+        slice.bitmap = CreateSliceBitmap(m.PageWidthPx, m.PageHeightPx, settings_.printColor);
+        FillRepairedSlice(*slice.bitmap, slice.segments, facets_, model_.shells, frame, state, notes_, sink_);
+      } else {
+        slice.bitmap = FillSliceBitmap(m.PageWidthPx, m.PageHeightPx, settings_.printColor, slice.segments,
+                                       frame, state, sink_);
+      }
     }
+    // The repaired outline drawn as lines needs the level segments too, or
+    // it would look open where the fill needs none.
+    if (settings_.repair && settings_.keepSegments)
+      slice.segments.insert(slice.segments.end(), level_.begin(), level_.end());
     // The zoom only moves the preview; the page offset does not depend on it.
     const SliceOffsets offsets =
         ComputeSliceOffsets(settings_.offsetX, settings_.offsetY, 1.0f, settings_.OffsetUnitMillimetres,
@@ -70,6 +110,7 @@ bool SliceRun::Next(SliceResult& slice) {
     slice.title = PageTitle(Texts().pageTitle, numbers_.NextSlice);
     if (!settings_.keepSegments) std::vector<Segment>().swap(slice.segments);
   }
+  if (settings_.repair) Tally();
 
   if (!AdvanceSlice(numbers_, direction, minZ, maxZ, settings_.SliceIncrement, settings_.lastSliceText))
     finished_ = true;

@@ -19,6 +19,8 @@
 #include "slicer/facet_height_index.h"
 #include "slicer/page_bitmap.h"
 #include "slicer/segment.h"
+#include "slicer/shell_orientation.h"
+#include "slicer/slice_repair.h"
 
 // The model as the run uses it: the image after every transform, its bounds
 // and the height index built over it.
@@ -26,6 +28,7 @@ struct LoadedModel {
   StlImage image;
   Float3 ModelMin, ModelMax;
   FacetHeightIndex index;
+  ShellOrientation shells;  // built for the repair only
 };
 
 struct RunSettings {
@@ -39,6 +42,17 @@ struct RunSettings {
   std::uint32_t printColor = 0;  // red in the lowest byte
   bool makeBitmaps = true;       // the fill (PDF, PNG)
   bool keepSegments = false;     // the cut's segments (SVG)
+  bool repair = false;           // oriented cut, closed outline, nonzero fill (model.shells built)
+  double gapToleranceMm = 0.01;
+};
+
+// What the repair did over a run, for its one summary line.
+struct RepairTally {
+  std::uint32_t slices = 0, repairedSlices = 0;
+  std::uint32_t gapsClosed = 0, farJoins = 0;
+  double widestGap = 0, widestFarJoin = 0;
+  std::vector<std::uint8_t> shellMerged;  // per shell: overlapped another in some slice
+  std::uint32_t ShellsMerged() const;
 };
 
 class SliceRun {
@@ -58,10 +72,19 @@ class SliceRun {
   // The next slice of the run; false once the run has ended.
   bool Next(SliceResult& slice);
 
+  // With the repair: the run so far, and what the last slice's repair did.
+  const RepairTally& Repairs() const { return tally_; }
+  const SliceRepairNotes& LastRepair() const { return notes_; }
+
  private:
   const LoadedModel& model_;
   RunSettings settings_;
   MessageSink& sink_;
   SliceNumbers numbers_;
   bool finished_ = false;
+  void Tally();
+  RepairTally tally_;
+  SliceRepairNotes notes_;
+  std::vector<std::uint32_t> facets_;  // per repaired segment, its facet
+  std::vector<Segment> level_;
 };

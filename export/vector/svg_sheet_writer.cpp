@@ -31,13 +31,13 @@ std::string SvgFileName(std::uint32_t sliceNumber, int digits, double sliceZ) {
   return NumberedName(sliceNumber, digits) + height;
 }
 
-SvgSheetWriter::SvgSheetWriter(std::string folder, int digits, MessageSink& sink)
-    : folder_(std::move(folder)), digits_(digits), sink_(sink) {}
+SvgSheetWriter::SvgSheetWriter(std::string folder, int digits, MessageSink& sink, bool repaired)
+    : folder_(std::move(folder)), digits_(digits), sink_(sink), repaired_(repaired) {}
 
 void SvgSheetWriter::PrepareSheet(Sheet& sheet) {
   for (PlacedOutline& outline : sheet.outlines) {
     auto chains = std::make_shared<OutlineChains>();
-    ChainOutline(*outline.segments, *chains);
+    ChainOutline(*outline.segments, *chains, kOutlineGapTolerance, repaired_);
     outline.chains = std::move(chains);
   }
 }

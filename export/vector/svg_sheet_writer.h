@@ -13,7 +13,9 @@ class SvgSheetWriter : public SheetWriter {
  public:
   // Open chains and dropped segments are reported through `sink`, which
   // must accept messages from the writer's thread.
-  SvgSheetWriter(std::string folder, int digits, MessageSink& sink);
+  // `repaired`: the outlines come from the repair (oriented and closed) and
+  // are chained along their direction and filled with the nonzero rule.
+  SvgSheetWriter(std::string folder, int digits, MessageSink& sink, bool repaired = false);
   // Chains the sheet's outlines.
   void PrepareSheet(Sheet& sheet) override;
   bool WriteSheet(const Sheet& sheet) override;
@@ -23,6 +25,7 @@ class SvgSheetWriter : public SheetWriter {
   std::string folder_;
   int digits_;
   MessageSink& sink_;
+  bool repaired_;
   std::vector<SvgOutline> outlines_;  // reused from sheet to sheet
   std::string text_;
 };

@@ -114,7 +114,8 @@ void AppendHead(std::string& text, const SvgSliceInfo& info) {
 // The closed loops of one outline as one path, each loop a subpath.
 class LoopPath {
  public:
-  LoopPath(std::string& text, const std::string& colour) : text_(text), colour_(colour) {}
+  LoopPath(std::string& text, const std::string& colour, bool nonzero)
+      : text_(text), colour_(colour), rule_(nonzero ? "nonzero" : "evenodd") {}
   ~LoopPath() {
     if (any_) text_ += "\"/>\n";
   }
@@ -122,7 +123,7 @@ class LoopPath {
   void AddLoop(std::uint32_t count, const Points& pointAt) {
     if (count == 0) return;
     if (!any_)
-      text_ += "<path fill=\"" + colour_ + "\" fill-rule=\"evenodd\" stroke=\"none\" d=\"";
+      text_ += "<path fill=\"" + colour_ + "\" fill-rule=\"" + rule_ + "\" stroke=\"none\" d=\"";
     else
       text_ += ' ';
     any_ = true;
@@ -139,6 +140,7 @@ class LoopPath {
  private:
   std::string& text_;
   const std::string& colour_;
+  const char* rule_;  // a repaired outline's loops keep their turn: nonzero unites overlaps
   bool any_ = false;
 };
 
@@ -166,7 +168,7 @@ void AppendOutline(std::string& text, const OutlineChains& chains, const Outline
   };
   if (!place.clipped) {
     {
-      LoopPath loops(text, colour);
+      LoopPath loops(text, colour, chains.directed);
       for (const OutlineChain& chain : chains.chains)
         if (chain.closed) loops.AddLoop(chain.pointCount, chainPoints(chain));
     }
@@ -184,7 +186,7 @@ void AppendOutline(std::string& text, const OutlineChains& chains, const Outline
     return [&points](std::uint32_t i) { return points[i]; };
   };
   {
-    LoopPath loops(text, colour);
+    LoopPath loops(text, colour, chains.directed);
     for (const OutlineChain& chain : chains.chains) {
       if (!chain.closed) continue;
       mapChain(chain);

@@ -7,8 +7,11 @@
 // plain reference, which must agree on every bit, every warning and the state
 // left behind. Outlines too tall for the reference (it steps every row) are
 // filled by the fast fill alone, whose work must stay within the page's
-// rows, the segments and the warnings shown, however tall. Any disagreement
-// or excess aborts.
+// rows, the segments and the warnings shown, however tall. The repair's cut
+// must give the plain cut's segments in the same order, each as it is or
+// reversed, with the same warnings; its closing must leave every point
+// reached as often as it is left; and its nonzero fill must run through. Any
+// disagreement or excess aborts.
 //
 // Header bytes steer what a file format leaves open (the existing STL corpus
 // reads as sensible defaults):
@@ -17,7 +20,9 @@
 //   18, 19 the page width and height in pixels, at most kMaxPageSide;
 //   20     bit 0: take the model's corner from bytes 24..31 (two floats)
 //          instead of from the bounds, as no window would but the fill allows.
+#include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +35,7 @@
 #include "slicer/facet_height_index.h"
 #include "slicer/plane_intersection.h"
 #include "slicer/slice_fill.h"
+#include "slicer/slice_repair.h"
 #include "slicer/tests/naive_slice_fill.h"
 
 namespace {
@@ -153,6 +159,64 @@ void FillBothWays(const std::vector<Segment>& segments, const PageChoice& page) 
         "fill stopped at another row than the reference");
 }
 
+bool SameSegment(const Segment& a, const Segment& b) {
+  return SameBits(&a, &b, sizeof a);
+}
+
+// Every finite point of the closed outline is left as often as it is reached.
+bool Balanced(const std::vector<Segment>& segments, const std::vector<Segment>& level) {
+  std::vector<std::pair<std::uint64_t, int>> ends;
+  const auto key = [](float x, float y) {
+    std::uint32_t bx, by;
+    x += 0.0f;
+    y += 0.0f;
+    std::memcpy(&bx, &x, 4);
+    std::memcpy(&by, &y, 4);
+    return std::uint64_t{bx} << 32 | by;
+  };
+  for (const std::vector<Segment>* list : {&segments, &level})
+    for (const Segment& s : *list) {
+      if (!std::isfinite(s.x1) || !std::isfinite(s.y1) || !std::isfinite(s.x2) || !std::isfinite(s.y2)) continue;
+      ends.push_back({key(s.x1, s.y1), 1});
+      ends.push_back({key(s.x2, s.y2), -1});
+    }
+  std::sort(ends.begin(), ends.end());
+  for (std::size_t i = 0; i < ends.size();) {
+    int sum = 0;
+    std::size_t j = i;
+    for (; j < ends.size() && ends[j].first == ends[i].first; ++j) sum += ends[j].second;
+    if (sum != 0) return false;
+    i = j;
+  }
+  return true;
+}
+
+void RepairToo(const StlImage& image, const FacetHeightIndex& index, const ShellOrientation& shells, double z,
+               SliceDirection direction, const std::vector<Segment>& plain, const RecordingSink& plainSink,
+               const PageChoice& page) {
+  std::vector<Segment> segments, level;
+  std::vector<std::uint32_t> facets;
+  SliceRepairNotes notes;
+  RecordingSink sink;
+  CutRepairedSlice(image, index, shells, z, direction, 0.01, segments, facets, level, notes, sink);
+  Check(sink.messages == plainSink.messages, "the repair's cut warned otherwise than the plain cut");
+  std::size_t cut = 0;
+  for (std::size_t i = 0; i < facets.size(); ++i) {
+    if (facets[i] == kBridgeFacet) continue;
+    Check(cut < plain.size(), "the repair's cut gave more segments");
+    const Segment& p = plain[cut++];
+    Check(SameSegment(segments[i], p) || SameSegment(segments[i], Segment{p.x2, p.y2, p.x1, p.y1}),
+          "the repair's cut gave another segment");
+  }
+  Check(cut == plain.size(), "the repair's cut gave fewer segments");
+  Check(Balanced(segments, level), "the closed outline has a point left unbalanced");
+  if (cut >= 2 && AffordableFill(segments, page.frame.PrinterDpiY)) {
+    FillState state;
+    const auto bitmap = CreateSliceBitmap(page.width, page.height, 0);
+    FillRepairedSlice(*bitmap, segments, facets, shells, page.frame, state, notes, sink);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -177,6 +241,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(&fromHeader, data + 8, sizeof fromHeader);
   const double heights[] = {(static_cast<double>(lo.z) + hi.z) / 2, LoadVertex(image.bytes.get(), 0, 0).z,
                             fromHeader};
+  const ShellOrientation shells = OrientShells(image);
   std::vector<Segment> segments;
   for (const double z : heights)
     for (const SliceDirection direction : {SliceDirection::FromTop, SliceDirection::FromBottom}) {
@@ -188,6 +253,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FillBothWays(segments, page);
       else
         FillAlone(segments, page);
+      // The nonzero fill has no row-run shortcut of its own: only outlines the
+      // reference can afford go through the repair.
+      if (AffordableFill(segments, page.frame.PrinterDpiY))
+        RepairToo(image, index, shells, z, direction, segments, cutSink, page);
     }
   return 0;
 }

@@ -65,9 +65,25 @@ TEST(ChainOutlineTest, Cases) {
        {{-0.0f, 0, 2, 0}, {2, 0, 0, 2}, {0, 2, 0.0f, -0.0f}},
        {"closed: (0,0) (2,0) (0,2)"},
        0},
-      {"a gap of one float step stays open",
+      // Gaps below 0.01 mm are joined (the chain's last point back to its
+      // first), wider ones stay open.
+      {"a gap of one float step is joined",
        {{0, 0, 2, 0}, {2, 0, 0, 2}, {0, 2, 0, std::nextafter(0.0f, 1.0f)}},
+       {"closed: (0,0) (2,0) (0,2) (0,0)"},
+       0},
+      {"a gap of 0.009 mm is joined",
+       {{0, 0, 2, 0}, {2, 0, 0, 2}, {0, 2, 0.009f, 0}},
+       {"closed: (0,0) (2,0) (0,2) (0,0)"},  // points as whole numbers
+       0},
+      {"a gap of 0.011 mm stays open",
+       {{0, 0, 2, 0}, {2, 0, 0, 2}, {0, 2, 0, 0.011f}},
        {"open: (0,0) (2,0) (0,2) (0,0)"},
+       0},
+      // Two halves whose ends meet across gaps of about 0.0014 mm (not along
+      // one line of constant y): joined into one loop.
+      {"two halves with gaps of 0.0014 mm",
+       {{0, 0, 2, 0}, {2, 0, 2, 1}, {2.001f, 1.001f, 2, 2}, {2, 2, 0, 2}, {0, 2, 0.001f, 1.002f}, {0, 1, 0, 0}},
+       {"closed: (2,1) (2,0) (0,0) (0,1) (0,1) (0,2) (2,2) (2,1)"},
        0},
       // The cut leaves out a square's two sides of constant y: the two chains
       // left are joined along y = 0 and y = 1 into the square.
