@@ -10,7 +10,7 @@
 #include "slicer/slice_fill.h"
 
 SliceRun::SliceRun(const LoadedModel& model, const RunSettings& settings, MessageSink& sink)
-    : model_(model), settings_(settings), sink_(sink) {}
+    : model_(model), settings_(settings), sink_(sink), messages_(sink) {}
 
 bool SliceRun::Start() {
   if (!CheckPageFit(settings_.metrics, model_.ModelMin, model_.ModelMax, sink_)) return false;
@@ -45,21 +45,22 @@ bool SliceRun::Next(SliceResult& slice) {
   slice = SliceResult{};
   slice.sliceNumber = numbers_.NextSlice;
   slice.sliceZ = numbers_.SliceZ;
-  IntersectSlicePlane(model_.image, model_.index, numbers_.SliceZ, direction, slice.segments, sink_);
+  const PrinterMetrics& m = settings_.metrics;
+  messages_.BeginSlice(numbers_.NextSlice, slice.segments,
+                       m.PrinterDpiY >= 1 ? 25.4 / m.PrinterDpiY : 0.0);
+  IntersectSlicePlane(model_.image, model_.index, numbers_.SliceZ, direction, slice.segments, messages_);
 
   if (slice.segments.size() < 2) {
-    if (slice.segments.size() == 1)
-      sink_.ShowError(Texts().oneSegmentWarning + RealToText(numbers_.SliceZ, sink_.DecimalSeparator()));
+    if (slice.segments.size() == 1) messages_.ShowOneSegment(numbers_.SliceZ);
     std::vector<Segment>().swap(slice.segments);
     slice.title = PageTitle(Texts().pageTitleEmpty, numbers_.NextSlice);
   } else {
     slice.empty = false;
-    const PrinterMetrics& m = settings_.metrics;
     if (settings_.makeBitmaps) {
       const FillFrame frame{m.PrinterDpiX, m.PrinterDpiY, model_.ModelMin.x, model_.ModelMin.y};
       FillState state;
       slice.bitmap = FillSliceBitmap(m.PageWidthPx, m.PageHeightPx, settings_.printColor, slice.segments,
-                                     frame, state, sink_);
+                                     frame, state, messages_);
     }
     // The zoom only moves the preview; the page offset does not depend on it.
     const SliceOffsets offsets =
