@@ -105,7 +105,7 @@ void SliceMessages::ShowError(const std::string& text) {
     }
     if (const std::optional<OddRow> row = SplitOddRow(tail, lowY_, highY_, pitchY_)) {
       out_.ShowError(slice + "row at y = " + row->height + " mm has " + std::to_string(row->count) +
-                     " crossings (an odd number: the row is left blank)");
+                     (row->count == 1 ? " crossing" : " crossings") + " (an odd number: the row is left blank)");
       return;
     }
   } else if (std::optional<std::string> triangle = RewordOddTriangle(text)) {
