@@ -15,7 +15,11 @@ namespace {
 
 void RaisePngError(png_structp png, png_const_charp message) {
   auto* error = static_cast<std::string*>(png_get_error_ptr(png));
+  // libpng's own words for a failed fwrite ("Write Error") say nothing of
+  // why; the system's reason does (a full disk, a lost mount).
+  const int reason = errno;
   *error = message;
+  if (reason != 0) *error += std::string(": ") + std::strerror(reason);
   png_longjmp(png, 1);
 }
 
@@ -95,6 +99,7 @@ bool PngWriter::WriteSheet(const Sheet& sheet) {
     return false;
   }
   std::string pngError;
+  errno = 0;
   bool ok = WritePng(file, sheet, row_.data(), pngError);
   if (std::fclose(file) != 0) {
     ok = false;
