@@ -22,8 +22,14 @@ constexpr const char* kExitStatuses =
     "  5    the output cannot be written, is the model file, or exists and --force was not given\n"
     "  6    no slice to write (the first slice is beyond the model): no output is made\n"
     "  7    out of memory\n"
-    "  129  hung up (SIGHUP), 130 interrupted (SIGINT), 141 broken pipe (SIGPIPE),\n"
-    "  143  terminated (SIGTERM): no output is left behind\n";
+    "  129  hung up (SIGHUP)\n"
+    "  130  interrupted (SIGINT)\n"
+    "  141  broken pipe (SIGPIPE)\n"
+    "  143  terminated (SIGTERM)\n"
+    "       (after a signal no output and no temporary file is left behind)\n"
+    "\n"
+    "A sheet shows the section as seen from below, +y down the page: sheets stacked face up\n"
+    "from the bottom slice need --mirror to give the model correctly handed.\n";
 
 // The usage line names the output too: it is required, not one option among others.
 class UsageFormatter : public CLI::Formatter {
