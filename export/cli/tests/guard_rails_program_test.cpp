@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
+#include <map>
+
+#include <pty.h>
 
 #include "export/cli/tests/program_runner.h"
 #include "model/tests/stl_builder.h"
@@ -202,6 +205,36 @@ TEST_F(GuardRails, OddRowsNameTheirSliceCountAndHeight) {
       "lamelor-export: 1 slice has an outline that is not closed (rows with an odd number of crossings, or a "
       "single segment); --repair may close them\n";
   EXPECT_EQ(run.err, expected);
+}
+
+}  // namespace
+
+namespace {
+
+// On a terminal the run ends with what it did: slices, output, size, time.
+TEST_F(GuardRails, ATerminalRunEndsWithWhatItWrote) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const std::string terminal = ttyname(slave);
+  const pid_t pid = StartExport({Path("box.stl"), "-o", Path("out.pdf"), "--dpi", "100"}, terminal);
+  ASSERT_GT(pid, 0);
+  close(slave);
+  std::string said;
+  char buffer[4096];
+  // Read until the program closes its end (EIO on Linux once no one holds the terminal).
+  for (ssize_t n; (n = read(master, buffer, sizeof buffer)) > 0;) said.append(buffer, static_cast<std::size_t>(n));
+  close(master);
+  const ProgramRun run = FinishExport(pid, "/dev/null");
+  ASSERT_EQ(run.status, 0) << said;
+  const std::string kilobytes = std::to_string(fs::file_size(dir_ / "out.pdf") / 1000);
+  const std::string last = "lamelor-export: 5 slices written to " + Path("out.pdf") + " (";
+  const std::size_t at = said.rfind(last);
+  ASSERT_NE(at, std::string::npos) << said;
+  // A few kB of PDF, then the time in seconds; the terminal ends the line with CR LF.
+  const std::string rest = said.substr(at + last.size());
+  EXPECT_EQ(rest.rfind(kilobytes + ".", 0), 0u) << rest;
+  EXPECT_NE(rest.find(" kB) in "), std::string::npos) << rest;
+  EXPECT_EQ(rest.substr(rest.size() - 4), " s\r\n") << rest;
 }
 
 }  // namespace
