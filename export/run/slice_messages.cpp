@@ -60,7 +60,10 @@ std::optional<OddRow> SplitOddRow(const std::string& tail, float lowY, float hig
     // A NaN or infinite height cannot be told from the count's digits by
     // value; its letters already part them.
     if (!std::isfinite(*y)) return OddRow{static_cast<std::uint32_t>(std::stoul(count)), height};
-    if (*y < lowY || *y > highY || !(pitchY > 0)) continue;
+    // The written height is rounded to 15 digits: a row at the very ends
+    // may read back a hair outside them.
+    const long double slack = pitchY * 1e-3;
+    if (!(pitchY > 0) || *y < lowY - slack || *y > highY + slack) continue;
     // Rows lie a whole number of pitches above the lowest end; the written
     // height carries 15 digits, far finer than a thousandth of a row.
     const long double rows = (*y - lowY) / pitchY;
