@@ -238,3 +238,35 @@ TEST_F(GuardRails, ATerminalRunEndsWithWhatItWrote) {
 }
 
 }  // namespace
+
+namespace {
+
+// The window's offset 0,0 leaves the section in the sheet's corner, where
+// printers leave paper blank: one warning per run, and --center as the way out.
+TEST_F(GuardRails, CenterPutsTheSectionInTheMiddleAndTheCornerIsWarnedOnce) {
+  // 30 mm at 100 dpi is trunc(118.11) = 118 pixels, the cube's 10 mm
+  // trunc(39.37) = 39: (118 - 39) / 2 = 39 pixels of paper on the left and top.
+  const std::vector<std::string> common = {Path("box.stl"), "--paper", "30x30", "--dpi", "100"};
+  auto with = [&](std::vector<std::string> more) {
+    std::vector<std::string> args = common;
+    args.insert(args.end(), more.begin(), more.end());
+    return Run(args);
+  };
+  const ProgramRun centred = with({"-o", Path("centred.pdf"), "--center"});
+  ASSERT_EQ(centred.status, 0) << centred.err;
+  EXPECT_EQ(centred.err, "");  // 39 pixels are 9.9 mm, outside the 8 mm margin
+  ASSERT_EQ(with({"-o", Path("placed.pdf"), "--offset", "39,39", "--offset-unit", "px"}).status, 0);
+  EXPECT_EQ(ReadFile(dir_ / "centred.pdf"), ReadFile(dir_ / "placed.pdf"));
+
+  const ProgramRun corner = with({"-o", Path("corner.pdf")});
+  ASSERT_EQ(corner.status, 0) << corner.err;
+  EXPECT_EQ(corner.err,
+            "lamelor-export: the section comes within 8.00 mm (--margin) of the sheet's edge, where many printers "
+            "print nothing; --center or --offset moves it\n");
+  // A section 5 mm in, with a 4 mm margin: clear of it, no warning.
+  const ProgramRun clear = with({"-o", Path("clear.pdf"), "--offset", "5,5", "--margin", "4"});
+  EXPECT_EQ(clear.status, 0);
+  EXPECT_EQ(clear.err, "");
+}
+
+}  // namespace
