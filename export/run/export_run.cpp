@@ -382,6 +382,7 @@ int Export(const ExportOptions& given, ExportDestination& destination) {
   sink.SetProgressBar(&progress);
   bool writeFailed = false;
   std::uint32_t slicesWritten = 0;
+  std::uint64_t sheetsWritten = 0;
   {
     SheetPipeline pipeline(*writer, layout);
     SliceResult slice;
@@ -398,6 +399,7 @@ int Export(const ExportOptions& given, ExportDestination& destination) {
     writeFailed = !pipeline.Drain() || writeFailed;
     std::uint32_t lastSlice = 0;
     slicesWritten = pipeline.Written(lastSlice);
+    sheetsWritten = pipeline.SheetsWritten();
     if (slicesWritten > 0) sink.ShowProgress(slicesWritten, lastSlice);
   }
   sink.SetProgressBar(nullptr);
@@ -425,8 +427,12 @@ int Export(const ExportOptions& given, ExportDestination& destination) {
     const bool named = destination.Name() != "standard output";
     char text[64];
     std::snprintf(text, sizeof text, " in %.1f s", seconds);
-    sink.ShowError(std::to_string(slicesWritten) + (slicesWritten == 1 ? " slice" : " slices") +
-                   " written to " + destination.Name() +
+    // Pages are what the user counts on paper; slices where the sheet
+    // options make them differ (tiles, nesting, the contact sheet).
+    std::string what = std::to_string(sheetsWritten) + (sheetsWritten == 1 ? " page" : " pages");
+    if (sheetsWritten != slicesWritten)
+      what += " (" + std::to_string(slicesWritten) + (slicesWritten == 1 ? " slice)" : " slices)");
+    sink.ShowError(what + " written to " + destination.Name() +
                    (named ? " (" + ByteSize(OutputBytes(destination.Name())) + ")" : std::string()) + text);
   }
   return kExitOk;

@@ -227,7 +227,7 @@ TEST_F(GuardRails, ATerminalRunEndsWithWhatItWrote) {
   const ProgramRun run = FinishExport(pid, "/dev/null");
   ASSERT_EQ(run.status, 0) << said;
   const std::string kilobytes = std::to_string(fs::file_size(dir_ / "out.pdf") / 1000);
-  const std::string last = "lamelor-export: 5 slices written to " + Path("out.pdf") + " (";
+  const std::string last = "lamelor-export: 5 pages written to " + Path("out.pdf") + " (";
   const std::size_t at = said.rfind(last);
   ASSERT_NE(at, std::string::npos) << said;
   // A few kB of PDF, then the time in seconds; the terminal ends the line with CR LF.
