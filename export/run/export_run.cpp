@@ -266,6 +266,13 @@ int Export(const ExportOptions& given, ExportDestination& destination) {
   if (const int status = LoadModel(options, model, sink); status != kExitOk) return status;
   ComputeModelBounds(model.image, model.ModelMin, model.ModelMax);
   if (!ApplyTransformSteps(options.transforms, model, sink)) return kExitBadArguments;
+  // A factor can carry a finite model beyond the float range.
+  if (!options.transforms.empty())
+    if (const std::uint64_t bad = CountNonFiniteVertices(model.image); bad > 0)
+      return Fail(kExitBadArguments, "after --scale and --rotate, " + std::to_string(bad) +
+                                         (bad == 1 ? " vertex is not a finite number"
+                                                   : " vertices are not finite numbers") +
+                                         ": a factor too large?");
 
   const PrinterMetrics paperMetrics = {options.dpiX, options.dpiY, SheetPixels(options.paper.widthUm, options.dpiX),
                                       SheetPixels(options.paper.heightUm, options.dpiY)};

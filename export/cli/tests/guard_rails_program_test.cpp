@@ -129,6 +129,13 @@ TEST_F(GuardRails, MistakesAreRefusedWithTheirStatusAndNothingIsLost) {
        {"@nan.stl", "-o", "@out.pdf"},
        4,
        "lamelor-export: " + Path("nan.stl") + ": 1 vertex is not a finite number"},
+      // 10 x 1e38 is beyond the float range: the four corners at x = 10
+      // become infinite, 18 of the 36 vertices of the 12 facets (3 + 3 + 3 + 6 + 3
+      // on the five sides that touch x = 10).
+      {"a scale beyond the float range",
+       {"@box.stl", "-o", "@out.pdf", "--scale", "x:1e38"},
+       2,
+       "lamelor-export: after --scale and --rotate, 18 vertices are not finite numbers: a factor too large?"},
       {"first above last",
        {"@box.stl", "-o", "@out.pdf", "--first", "4", "--last", "2"},
        2,
