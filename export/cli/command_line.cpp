@@ -2,9 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <algorithm>
 #include <map>
+#include <memory>
 
 #include "export/run/exit_status.h"
+#include "model/text_numbers.h"
 
 namespace {
 
@@ -12,14 +15,30 @@ constexpr const char* kExitStatuses =
     "Exit status:\n"
     "  0    every slice written\n"
     "  1    unexpected failure\n"
-    "  2    bad arguments (also a zero scale factor, an angle that is not a number,\n"
-    "       an increment not above 0)\n"
-    "  3    the page is too small for the model, or the resolution is below 1\n"
-    "  4    the model file was refused (the message names the format and the library)\n"
-    "  5    the output cannot be written, or exists and --force was not given\n"
+    "  2    bad arguments (also a number that is not a number, a zero scale factor,\n"
+    "       an increment not above 0, --first above --last, more pages than --max-pages)\n"
+    "  3    the page is too small for the model, at its offset too, or the resolution is below 1\n"
+    "  4    the model file was refused (the message names the format and the library),\n"
+    "       also vertices that are not finite numbers\n"
+    "  5    the output cannot be written, is the model file, or exists and --force was not given\n"
     "  6    no slice to write (the first slice is beyond the model): no output is made\n"
     "  7    out of memory\n"
-    "  130  interrupted (SIGINT), 143 terminated (SIGTERM): no output is left behind\n";
+    "  129  hung up (SIGHUP)\n"
+    "  130  interrupted (SIGINT)\n"
+    "  141  broken pipe (SIGPIPE)\n"
+    "  143  terminated (SIGTERM)\n"
+    "       (after a signal no output and no temporary file is left behind)\n"
+    "\n"
+    "A sheet shows the section as seen from below, +y down the page: sheets stacked face up\n"
+    "from the bottom slice need --mirror to give the model correctly handed.\n";
+
+// The usage line names the output too: it is required, not one option among others.
+class UsageFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App*, std::string) const override {
+    return "Usage: lamelor-export MODEL -o OUTPUT [OPTIONS]\n\n";
+  }
+};
 
 int BadArgument(const std::string& text) {
   std::fprintf(stderr, "lamelor-export: %s\nRun with --help for more information.\n", text.c_str());
@@ -42,6 +61,7 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
       "folder of one PNG or one SVG per slice.",
       "lamelor-export"};
   app.footer(kExitStatuses);
+  app.formatter(std::make_shared<UsageFormatter>());
   app.set_version_flag("--version", "lamelor-export " LAMELOR_VERSION);
 
   std::string offsetUnit = "mm", format, dpi = "600", paper = "A4", offset = "0,0", colour = "000000";
@@ -53,7 +73,8 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
                  "COLLADA, 3DS, FBX, X, MS3D, LWO, AC3D, ASE, NFF or SMD, told by its content\n"
                  "(the extension only hints); units are mm (3MF: its own unit, converted)")
       ->required();
-  app.add_option("-o,--output", options.output, "OUTPUT: a .pdf file, or a folder for png and svg")
+  app.add_option("-o,--output", options.output,
+                 "OUTPUT: a .pdf file, a folder for png and svg, or - for a PDF on standard output")
       ->required();
   app.add_option("--increment", options.incrementText, "Slice thickness in mm, read as the window reads it")
       ->default_str("1.0");
@@ -66,7 +87,8 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   app.add_option("--rotate", rotations, "AXIS:DEGREES; repeatable, applied in order with --scale")
       ->allow_extra_args(false);
   app.add_option("--dpi", dpi, "X[,Y] pixels per inch")->default_str("600");
-  app.add_option("--paper", paper, "A4, Letter or WxH in mm (e.g. 254x254)")->default_str("A4");
+  app.add_option("--paper", paper, "A3, A4, A5, Letter, Legal, Tabloid or WxH in mm (e.g. 254x254)")
+      ->default_str("A4");
   app.add_option("--offset", offset, "X,Y page offset of the slice, whole numbers")->default_str("0,0");
   app.add_option("--offset-unit", offsetUnit, "mm or px")
       ->check(CLI::IsMember({"mm", "px"}))
@@ -75,6 +97,9 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   app.add_option("--format", format, "pdf, png or svg (default: from OUTPUT)")
       ->check(CLI::IsMember({"pdf", "png", "svg"}));
   app.add_flag("--force", options.force, "Replace an existing output");
+  app.add_option("--max-pages", options.maxPages, "Refuse a run of more slices than this")
+      ->check(CLI::PositiveNumber)
+      ->default_str("100000");
   app.add_flag("--quiet", options.quiet, "No progress bar");
   auto* repair = app.add_flag("--repair", options.repair,
                               "Repair broken meshes: facets oriented per shell, overlapping shells united "
@@ -99,7 +124,12 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   app.add_option("--overlap", sheets.overlapMm, "With --tile: band printed on both neighbours, mm")
       ->check(millimetres)
       ->default_str("10");
-  app.add_flag("--nest", sheets.nest, "Put as many consecutive sections on a sheet as fit")->excludes(tile);
+  auto* nest =
+      app.add_flag("--nest", sheets.nest, "Put as many consecutive sections on a sheet as fit")->excludes(tile);
+  app.add_flag("--center", options.center, "Centre the section on the sheet instead of at --offset")
+      ->excludes(tile)
+      ->excludes(nest)
+      ->excludes("--offset");
   app.add_option("--gap", sheets.gapMm, "With --nest and --overview: space between sections, mm")
       ->check(millimetres)
       ->default_str("4");
@@ -116,8 +146,7 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   } catch (const CLI::CallForVersion& e) {
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
-    app.exit(e);
-    return kExitBadArguments;
+    return BadArgument(e.what());
   }
 
   options.fromTop = !fromBottom;
@@ -125,6 +154,10 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
     return BadArgument("--first: expected a slice number, got '" + options.firstText + "'");
   if (!IsSliceNumberText(options.lastText))
     return BadArgument("--last: expected a slice number, got '" + options.lastText + "'");
+  // The window would print the first slice alone; asked for here, it is a mistake.
+  const std::int32_t first = TextToInt(options.firstText), last = TextToInt(options.lastText);
+  if (last > 0 && last < std::max(first, 1))
+    return BadArgument("--first " + options.firstText + " is above --last " + options.lastText);
 
   // --scale and --rotate in the order they were given on the command line.
   std::map<const CLI::Option*, std::size_t> used;
@@ -143,7 +176,8 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   if (!ReadDpi(dpi, options.dpiX, options.dpiY))
     return BadArgument("--dpi: expected X or X,Y, got '" + dpi + "'");
   const std::optional<PaperSize> paperSize = ReadPaper(paper);
-  if (!paperSize) return BadArgument("--paper: expected A4, Letter or WxH in mm, got '" + paper + "'");
+  if (!paperSize)
+    return BadArgument("--paper: expected A3, A4, A5, Letter, Legal, Tabloid or WxH in mm, got '" + paper + "'");
   options.paper = *paperSize;
   if (!ReadOffset(offset, options.offsetX, options.offsetY))
     return BadArgument("--offset: expected X,Y as whole numbers, got '" + offset + "'");
@@ -153,7 +187,7 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   options.colour = *colourValue;
 
   if (format.empty()) {
-    if (!HasPdfExtension(options.output))
+    if (!HasPdfExtension(options.output) && options.output != kStandardOutput)
       return BadArgument("cannot tell the format of '" + options.output + "': give --format pdf, png or svg");
     format = "pdf";
   }

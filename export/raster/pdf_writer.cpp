@@ -38,12 +38,53 @@ bool IsBlackOnWhite(const PageBitmap& bitmap) {
 }  // namespace
 
 std::string PdfLiteral(const std::string& text) {
+  // Bytes above ASCII would be read as PDFDocEncoding and come out
+  // garbled: such a text is written in UTF-16BE with its byte order mark.
+  for (char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return PdfUtf16Text(text);
   std::string literal = "(";
   for (char c : text) {
     if (c == '(' || c == ')' || c == '\\') literal += '\\';
     literal += c;
   }
   return literal + ")";
+}
+
+std::string PdfUtf16Text(const std::string& utf8) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string hex = "<FEFF";
+  const auto unit = [&](std::uint32_t u) {
+    for (int shift = 12; shift >= 0; shift -= 4) hex += kHex[(u >> shift) & 0xF];
+  };
+  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
+  const std::size_t size = utf8.size();
+  for (std::size_t i = 0; i < size;) {
+    const unsigned char lead = bytes[i];
+    const int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    std::uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    bool valid = length > 0 && i + length <= size;
+    for (int k = 1; valid && k < length; ++k) {
+      valid = (bytes[i + k] & 0xC0) == 0x80;
+      code = (code << 6) | (bytes[i + k] & 0x3F);
+    }
+    // Overlong forms, surrogates and values beyond Unicode are not
+    // characters: a file name that is not UTF-8 shows U+FFFD where it breaks.
+    static const std::uint32_t kLowest[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (valid && (code < kLowest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))) valid = false;
+    if (!valid) {
+      unit(0xFFFD);
+      ++i;
+      continue;
+    }
+    if (code >= 0x10000) {
+      unit(0xD800 + ((code - 0x10000) >> 10));
+      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      unit(code);
+    }
+    i += static_cast<std::size_t>(length);
+  }
+  return hex + ">";
 }
 
 PdfWriter::PdfWriter(std::FILE* out, std::string documentTitle, std::string producer)

@@ -80,5 +80,12 @@ class PdfWriter : public SheetWriter {
   PageDeflater pageDeflater_;
 };
 
-// A PDF literal string: parentheses and backslashes escaped, the text as bytes.
+// A PDF text string. ASCII as a literal: parentheses and backslashes
+// escaped, the text as bytes. Anything else (UTF-8, as file names are)
+// as PdfUtf16Text.
 std::string PdfLiteral(const std::string& text);
+
+// `utf8` as a hexadecimal PDF string in UTF-16BE after the byte order mark
+// FE FF, which every reader takes for Unicode; bytes that are not UTF-8
+// become U+FFFD.
+std::string PdfUtf16Text(const std::string& utf8);

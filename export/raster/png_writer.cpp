@@ -134,14 +134,15 @@ bool PngWriter::WriteSheet(const Sheet& sheet) {
     error_ = path + ": " + std::strerror(errno);
     return false;
   }
-  // The messages libpng gave for the same failures.
+  // The messages libpng gave for the same failures, with the system's reason.
   std::string pngError;
   if (sheet.widthPx > kMaxSide || sheet.heightPx > kMaxSide)
     pngError = "Invalid IHDR data";
   else if (!Encode(sheet))
     pngError = "cannot compress the image";
   else if (std::fwrite(file_.data(), 1, file_.size(), file) != file_.size())
-    pngError = "Write Error";
+    // The system's reason (a full disk, a lost mount), not only that it failed.
+    pngError = std::string("Write Error: ") + std::strerror(errno);
   bool ok = pngError.empty();
   if (std::fclose(file) != 0) {
     ok = false;

@@ -73,8 +73,12 @@ bool ReadDpi(std::string_view text, std::int32_t& dpiX, std::int32_t& dpiY) {
 
 std::optional<PaperSize> ReadPaper(std::string_view text) {
   const std::string name = Lower(text);
+  if (name == "a3") return PaperSize{297000, 420000};
   if (name == "a4") return PaperSize{210000, 297000};
+  if (name == "a5") return PaperSize{148000, 210000};
   if (name == "letter") return PaperSize{215900, 279400};
+  if (name == "legal") return PaperSize{215900, 355600};
+  if (name == "tabloid") return PaperSize{279400, 431800};
   const std::size_t x = name.find('x');
   if (x == std::string::npos) return std::nullopt;
   const std::optional<std::int64_t> width = ReadMillimetres(std::string_view(name).substr(0, x));
@@ -101,6 +105,14 @@ std::optional<std::uint32_t> ReadColour(std::string_view text) {
   if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
   const std::uint32_t red = rgb >> 16, green = (rgb >> 8) & 0xFFu, blue = rgb & 0xFFu;
   return red | (green << 8) | (blue << 16);
+}
+
+bool HasLeadingNumber(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  const auto digitAt = [&](std::size_t at) { return at < text.size() && text[at] >= '0' && text[at] <= '9'; };
+  return digitAt(i) || (i < text.size() && text[i] == '.' && digitAt(i + 1));
 }
 
 bool IsSliceNumberText(std::string_view text) { return AllDigits(text); }

@@ -29,6 +29,13 @@ struct PaperSize {
   std::int64_t heightUm = 297000;
 };
 
+// A run of more slices than this is taken for a mistyped increment: at
+// 600 dpi on A4 it is about 40 GB of PNG or an hour of writing.
+inline constexpr std::uint64_t kDefaultMaxPages = 100'000;
+
+// The output name that means standard output (a PDF only).
+inline constexpr const char* kStandardOutput = "-";
+
 struct ExportOptions {
   std::string modelFile;
   std::string output;
@@ -48,6 +55,9 @@ struct ExportOptions {
   bool repair = false;           // --repair
   double closeGapsMm = 0.01;     // --close-gaps: outline ends closer than this are joined
   bool verbose = false;          // --verbose: the repair's detail per slice
+  // Slices a run may write before it is refused as a mistake (--max-pages).
+  std::uint64_t maxPages = kDefaultMaxPages;
+  bool center = false;  // the section centred on the sheet instead of at --offset
   SheetOptions sheets;  // --label, --marks, --mirror, --tile, --nest, --overview and their sizes
 };
 
@@ -58,7 +68,8 @@ std::optional<TransformStep> ReadTransformStep(std::string_view text, bool rotat
 // page-fit test's to report, as the window does).
 bool ReadDpi(std::string_view text, std::int32_t& dpiX, std::int32_t& dpiY);
 
-// "A4", "Letter" (any case) or "WxH" in millimetres with up to three decimals.
+// "A3", "A4", "A5", "Letter", "Legal", "Tabloid" (any case) or "WxH" in
+// millimetres with up to three decimals.
 std::optional<PaperSize> ReadPaper(std::string_view text);
 
 // "X,Y": whole numbers of digits only, as the window's offset fields accept.
@@ -67,6 +78,11 @@ bool ReadOffset(std::string_view text, std::int32_t& x, std::int32_t& y);
 // "RRGGBB" in hexadecimal, optionally after '#': the colour value with red
 // in the lowest byte.
 std::optional<std::uint32_t> ReadColour(std::string_view text);
+
+// Whether the window's reading of a number (model/text_numbers.h, TextToReal)
+// finds one at the start of `text`: blanks, a sign, then a digit or a point
+// and a digit. "2abc" reads as 2 there; "abc", "" and "-" hold no number.
+bool HasLeadingNumber(std::string_view text);
 
 // Digits only (possibly none), as the window's slice-number fields accept.
 bool IsSliceNumberText(std::string_view text);

@@ -36,6 +36,12 @@ class ExportDestination {
   virtual bool Commit(std::string& error) = 0;
   // Drops whatever was written (a stopped run, a run with no slice).
   virtual void Discard() = 0;
+  // The output as the user named it, for messages ("part.pdf", "standard
+  // output"); empty when it has no name.
+  virtual std::string Name() const { return {}; }
+  // The path the writers write under until Commit (their messages name it);
+  // empty when that is the name itself.
+  virtual std::string WritingPath() const { return {}; }
 };
 
 // RunExport's run into `destination`, which decides nothing else: the same

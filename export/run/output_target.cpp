@@ -60,6 +60,11 @@ bool OutputTarget::CheckFinalPath(std::string& error) const {
     error = Reason(final_, errno);
     return false;
   }
+  // A folder where a PDF is to go: --force would not help, so it is not offered.
+  if (!isFolder_ && S_ISDIR(st.st_mode)) {
+    error = Reason(final_, EISDIR) + " (a PDF is written to a file: give its name)";
+    return false;
+  }
   if (!force_) {
     error = final_ + ": the output exists (--force replaces it)";
     return false;

@@ -46,6 +46,11 @@ std::uint32_t SheetPipeline::Written(std::uint32_t& lastSlice) const {
   return written_;
 }
 
+std::uint64_t SheetPipeline::SheetsWritten() const {
+  std::lock_guard lock(mutex_);
+  return sheetsWritten_;
+}
+
 void SheetPipeline::Run() {
   for (;;) {
     std::unique_ptr<Batch> batch;
@@ -67,6 +72,7 @@ void SheetPipeline::Run() {
       changed_.notify_all();
       return;
     }
+    sheetsWritten_ += batch->sheets.size();
     if (batch->slice.sliceNumber == 0) continue;  // the final sheets are no slice's page
     ++written_;
     lastSlice_ = batch->slice.sliceNumber;

@@ -29,6 +29,8 @@ class SheetPipeline {
   bool Drain();
   // Pages written so far and the slice number of the last.
   std::uint32_t Written(std::uint32_t& lastSlice) const;
+  // Sheets written so far: pages of a PDF, files in a folder.
+  std::uint64_t SheetsWritten() const;
 
  private:
   struct Batch {
@@ -47,5 +49,6 @@ class SheetPipeline {
   std::unique_ptr<Batch> waiting_;
   bool closing_ = false, failed_ = false;
   std::uint32_t written_ = 0, lastSlice_ = 0;
+  std::uint64_t sheetsWritten_ = 0;
   std::thread thread_;
 };

@@ -10,7 +10,7 @@
 #include "slicer/slice_fill.h"
 
 SliceRun::SliceRun(const LoadedModel& model, const RunSettings& settings, MessageSink& sink)
-    : model_(model), settings_(settings), sink_(sink) {}
+    : model_(model), settings_(settings), sink_(sink), messages_(sink) {}
 
 bool SliceRun::Start() {
   if (!CheckPageFit(settings_.metrics, model_.ModelMin, model_.ModelMax, sink_)) return false;
@@ -65,36 +65,38 @@ bool SliceRun::Next(SliceResult& slice) {
   slice = SliceResult{};
   slice.sliceNumber = numbers_.NextSlice;
   slice.sliceZ = numbers_.SliceZ;
+  const PrinterMetrics& m = settings_.metrics;
+  messages_.BeginSlice(numbers_.NextSlice, slice.segments,
+                       m.PrinterDpiY >= 1 ? 25.4 / m.PrinterDpiY : 0.0);
   // The slice is empty exactly when the plain cut gives fewer than two
   // segments: the repair's bridges do not count.
   std::size_t cutSegments = 0;
   if (settings_.repair) {
     CutRepairedSlice(model_.image, model_.index, model_.shells, numbers_.SliceZ, direction,
-                     settings_.gapToleranceMm, slice.segments, facets_, level_, notes_, sink_);
+                     settings_.gapToleranceMm, slice.segments, facets_, level_, notes_, messages_);
     for (std::uint32_t f : facets_) cutSegments += f != kBridgeFacet;
   } else {
-    IntersectSlicePlane(model_.image, model_.index, numbers_.SliceZ, direction, slice.segments, sink_);
+    IntersectSlicePlane(model_.image, model_.index, numbers_.SliceZ, direction, slice.segments, messages_);
     cutSegments = slice.segments.size();
   }
 
   if (cutSegments < 2) {
-    if (cutSegments == 1)
-      sink_.ShowError(Texts().oneSegmentWarning + RealToText(numbers_.SliceZ, sink_.DecimalSeparator()));
+    if (cutSegments == 1) messages_.ShowOneSegment(numbers_.SliceZ);
     std::vector<Segment>().swap(slice.segments);
     slice.title = PageTitle(Texts().pageTitleEmpty, numbers_.NextSlice);
     if (settings_.repair) notes_ = SliceRepairNotes{};
   } else {
     slice.empty = false;
-    const PrinterMetrics& m = settings_.metrics;
     if (settings_.makeBitmaps) {
       const FillFrame frame{m.PrinterDpiX, m.PrinterDpiY, model_.ModelMin.x, model_.ModelMin.y};
       FillState state;
       if (settings_.repair) {
         slice.bitmap = CreateSliceBitmap(m.PageWidthPx, m.PageHeightPx, settings_.printColor);
-        FillRepairedSlice(*slice.bitmap, slice.segments, facets_, model_.shells, frame, state, notes_, sink_);
+        FillRepairedSlice(*slice.bitmap, slice.segments, facets_, model_.shells, frame, state, notes_,
+                          messages_);
       } else {
         slice.bitmap = FillSliceBitmap(m.PageWidthPx, m.PageHeightPx, settings_.printColor, slice.segments,
-                                       frame, state, sink_);
+                                       frame, state, messages_);
       }
     }
     // The repaired outline drawn as lines needs the level segments too, or

@@ -3,7 +3,8 @@
 //
 // What the window reads from its fields comes in as the same texts (first,
 // last, increment) and is read with the same rules; the printable area is
-// the sheet. Messages go to the sink exactly as the window shows them.
+// the sheet. The page-fit message goes to the sink as the window shows it;
+// the warnings of a slice name their slice (export/run/slice_messages.h).
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "export/run/slice_messages.h"
 #include "export/sheets/slice_result.h"
 #include "model/message_sink.h"
 #include "model/stl_image.h"
@@ -75,11 +77,14 @@ class SliceRun {
   // With the repair: the run so far, and what the last slice's repair did.
   const RepairTally& Repairs() const { return tally_; }
   const SliceRepairNotes& LastRepair() const { return notes_; }
+  // Slices so far whose outline was not closed (odd rows, a single segment).
+  std::uint32_t SlicesWithOpenOutlines() const { return messages_.SlicesWithOpenOutlines(); }
 
  private:
   const LoadedModel& model_;
   RunSettings settings_;
   MessageSink& sink_;
+  SliceMessages messages_;
   SliceNumbers numbers_;
   bool finished_ = false;
   void Tally();

@@ -60,32 +60,38 @@ TEST_F(ExportProgram, BadArgumentsAndPageFitGiveTheirStatusAndMessage) {
        {"--scale", "w:2"},
        2,
        "lamelor-export: --scale: expected AXIS:FACTOR with AXIS x, y or z, got 'w:2'"},
-      {"zero scale", {"--scale", "x:0"}, 2, "The value of the scale should be different from 0"},
-      {"empty scale", {"--scale", "y:"}, 2, "The value of the scale should be different from 0"},
-      {"angle not a number", {"--rotate", "z:abc"}, 2, "'abc' is not a valid number."},
-      {"angle nan", {"--rotate", "x:nan"}, 2, "'nan' is not a valid number."},
-      {"increment zero", {"--increment", "0"}, 2, "The increment may not be less equals 0"},
-      {"increment text", {"--increment", "abc"}, 2, "The increment may not be less equals 0"},
+      {"zero scale", {"--scale", "x:0"}, 2, "lamelor-export: The value of the scale should be different from 0"},
+      {"scale text", {"--scale", "x:abc"}, 2, "lamelor-export: --scale x:abc: 'abc' is not a number"},
+      {"empty scale", {"--scale", "y:"}, 2, "lamelor-export: --scale y:: '' is not a number"},
+      {"angle not a number", {"--rotate", "z:abc"}, 2, "lamelor-export: 'abc' is not a valid number."},
+      {"angle nan", {"--rotate", "x:nan"}, 2, "lamelor-export: 'nan' is not a valid number."},
+      {"increment zero", {"--increment", "0"}, 2, "lamelor-export: The increment may not be less equals 0"},
+      {"increment text", {"--increment", "abc"}, 2, "lamelor-export: --increment: 'abc' is not a number"},
       {"both directions", {"--from-top", "--from-bottom"}, 2, ""},
       {"first not a number",
        {"--first", "x1"},
        2,
        "lamelor-export: --first: expected a slice number, got 'x1'"},
-      {"paper", {"--paper", "A3"}, 2, "lamelor-export: --paper: expected A4, Letter or WxH in mm, got 'A3'"},
+      {"paper",
+       {"--paper", "A6"},
+       2,
+       "lamelor-export: --paper: expected A3, A4, A5, Letter, Legal, Tabloid or WxH in mm, got 'A6'"},
       {"colour", {"--colour", "red"}, 2, "lamelor-export: --colour: expected RRGGBB, got 'red'"},
       {"offset",
        {"--offset", "1.5,2"},
        2,
        "lamelor-export: --offset: expected X,Y as whole numbers, got '1.5,2'"},
       {"offset unit", {"--offset-unit", "in"}, 2, ""},
-      {"resolution", {"--dpi", "0"}, 3, "The resolution of the printer is less than 1"},
+      {"resolution", {"--dpi", "0"}, 3, "lamelor-export: The resolution of the printer is less than 1"},
       // 10 mm at 600 dpi is trunc(236.22) = 236 pixels; a 5 mm sheet holds 118.
       {"page too small",
        {"--paper", "5x200"},
        3,
-       "The size of the object is larger than the print area.\nSize available for printing: x = 118 y = "
-       "4724\n"
-       "Size of object: x = 236 y = 236"},
+       "lamelor-export: The size of the object is larger than the print area.\nSize available for printing: x = "
+       "118 y = 4724\n"
+       "Size of object: x = 236 y = 236\n"
+       "lamelor-export: the model is 10.00 x 10.00 mm, the sheet 5.00 x 200.00 mm: give --tile to print each "
+       "section over several sheets, a larger --paper, or a smaller --scale"},
   };
   for (const BadCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -137,12 +143,13 @@ TEST_F(ExportProgram, RefusedModelsGiveTheReadersMessage) {
   mismatched.pop_back();
   WriteBytes("mismatched.stl", mismatched);
   fs::create_directory(dir_ / "folder.stl");
+  // The system's reason where it has one, the reader's message otherwise; the path first.
   const struct {
     const char* file;
     const char* message;
   } cases[] = {
-      {"absent.stl", "Fail to open file for reading"},
-      {"folder.stl", "Fail to open file for reading"},
+      {"absent.stl", "No such file or directory"},
+      {"folder.stl", "Is a directory"},
       {"short.stl", "File too small to contain data"},
       {"mismatched.stl", "Number of triangles not matched the file size"},
   };
@@ -150,7 +157,7 @@ TEST_F(ExportProgram, RefusedModelsGiveTheReadersMessage) {
     SCOPED_TRACE(c.file);
     const ProgramRun run = Run({Path(c.file), "-o", Path("out.pdf")});
     EXPECT_EQ(run.status, 4) << run.err;
-    EXPECT_EQ(run.err, std::string(c.message) + "\n");
+    EXPECT_EQ(run.err, "lamelor-export: " + Path(c.file) + ": " + c.message + "\n");
   }
   EXPECT_FALSE(fs::exists(Path("out.pdf")));
 }
@@ -222,7 +229,7 @@ TEST_F(ExportProgram, InterruptedRunLeavesNoOutput) {
   // 100 mm high at 0.01 mm: ten thousand A4 pages, far more than the moment
   // the run is interrupted.
   WriteBytes("tall.stl", BuildStlBytes(BoxFacets({0, 0, 0}, {100, 100, 100}), "tall"));
-  for (int signal : {SIGINT, SIGTERM}) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
     for (const char* output : {"out.pdf", "pngs"}) {
       SCOPED_TRACE(testing::Message() << "signal " << signal << " into " << output);
       std::vector<std::string> args = {Path("tall.stl"), "-o", Path(output), "--increment", "0.01"};

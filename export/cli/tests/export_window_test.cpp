@@ -3,8 +3,9 @@
 // hands to the printer is kept, and the exported PDF's pages (read back
 // with the print tests' reader: pdfimages samples and their placement) must
 // show exactly those bitmaps at those offsets, with the same titles as
-// outline entries and the same messages on standard error. The PNGs must
-// equal the PDF pages pixel for pixel.
+// outline entries and the window's messages on standard error, each
+// naming its slice as the export words it. The PNGs must equal the PDF
+// pages pixel for pixel.
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -18,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "model/texts.h"
 #include "ui/qt_printing.h"
 #include "ui/tests/pdf_page_image.h"
 #include "ui/tests/window_fixture.h"
@@ -28,6 +30,7 @@ struct KeptPage {
   std::string title;
   std::unique_ptr<PageBitmap> bitmap;  // a copy; none for a blank page
   std::int32_t x = 0, y = 0;
+  std::size_t boxesBefore = 0;  // boxes shown before this page: the earlier ones are earlier slices'
 };
 
 // Keeps a copy of every page the window prints.
@@ -36,7 +39,7 @@ class KeepingWorld : public StubOutsideWorld {
   std::vector<KeptPage> kept;
   bool PrintSlicePage(const std::string& title, const PageBitmap* bitmap, std::int32_t x, std::int32_t y,
                       std::string& error) override {
-    KeptPage page{title, nullptr, x, y};
+    KeptPage page{title, nullptr, x, y, boxes.size()};
     if (bitmap != nullptr) {
       page.bitmap = CreatePageBitmap(bitmap->width, bitmap->height);
       std::memcpy(page.bitmap->bits.get(), bitmap->bits.get(), bitmap->bytesPerLine * bitmap->height);
@@ -84,6 +87,28 @@ QList<QByteArray> ExtractedImages(const QString& pdfFile, const QString& folder)
   return images;
 }
 
+// Whether the export's line says the window's message `text` of slice
+// `slice`: the same words after "slice N: ", or for the two warnings whose
+// numbers the window runs together, the same numbers apart.
+bool SaysTheSame(const QString& line, int slice, const QString& text) {
+  const QString head = QString("lamelor-export: slice %1: ").arg(slice);
+  if (!line.startsWith(head)) return false;
+  const QString said = line.mid(head.size());
+  const QString odd = Texts().scanlineOdd, one = Texts().oneSegmentWarning;
+  static const QRegularExpression row(R"(^row at y = (\S+) mm has (\d+) crossings? \(an odd number)");
+  static const QRegularExpression segment(R"(^a single segment at z = (\S+) mm)");
+  if (text.startsWith(odd)) {
+    const QRegularExpressionMatch m = row.match(said);
+    return m.hasMatch() && odd + m.captured(2) + m.captured(1) == text;
+  }
+  if (text.startsWith(one)) {
+    const QRegularExpressionMatch m = segment.match(said);
+    return m.hasMatch() && one + m.captured(1) == text;
+  }
+  if (text.startsWith(Texts().oddTriangle)) return said.startsWith("triangle ");
+  return said == text;
+}
+
 bool ModelsPresent(const char* model) { return QFile::exists(QString(LAMELOR_MODELS_DIR "/") + model); }
 
 }  // namespace
@@ -112,10 +137,12 @@ class ExportWindowTest : public QObject {
     // 60 / 25.4 x 300 = 708.66, 50 / 25.4 x 300 = 590.55; 10 mm at 300 dpi is trunc(10 x 11.811024) = 118.
     QTest::newRow("red, millimetre offset") << "stepped-part.stl" << "2.5" << true << "2" << "" << 300 << "60x50"
                                             << 708 << 590 << "FF0000" << "10,3" << true;
-    // Letter is 8.5 x 11 inches: 1700 x 2200 at 200 dpi; the pixel offset pushes the torus off the right edge.
+    // Letter is 8.5 x 11 inches: 1700 x 2200 at 200 dpi; the pixel offset puts the torus (28.54 mm,
+    // 224 pixels) near the right edge: 1400 + 224 = 1624. An offset that pushed it over the edge, where
+    // the window cuts it, the export refuses (export_tests).
     QTest::newRow("green, pixel offset, from the bottom")
         << "torus.stl" << "1.5" << false << "2" << "7" << 200 << "Letter" << 1700 << 2200 << "00A040"
-        << "1500,40" << false;
+        << "1400,40" << false;
   }
 
   void pagesEqualTheWindowsPages() {
@@ -159,9 +186,14 @@ class ExportWindowTest : public QObject {
     form->ButtonImprimirClick(form->ButtonImprimir);
     while (form->Timer1->isActive()) form->ButtonImprimirClick(form->Timer1);
     QVERIFY(!world.kept.empty());
-    QString windowMessages;
-    for (const ShownBox& box : world.boxes)
-      if (box.kind == "error") windowMessages += QString::fromStdString(box.text) + "\n";
+    // Each message with the slice whose page followed it.
+    QList<QPair<int, QString>> windowMessages;
+    for (std::size_t i = 0, box = 0; i < world.kept.size(); ++i) {
+      const int slice = QString::fromStdString(world.kept[i].title).section(' ', 1, 1).toInt();
+      for (; box < world.kept[i].boxesBefore; ++box)
+        if (world.boxes[box].kind == "error")
+          windowMessages.append({slice, QString::fromStdString(world.boxes[box].text)});
+    }
 
     // AND the export runs with the same settings
     QTemporaryDir dir;
@@ -177,8 +209,18 @@ class ExportWindowTest : public QObject {
       program.start(LAMELOR_EXPORT_PROGRAM, QStringList{args} << "-o" << output << "--format" << format);
       QVERIFY(program.waitForFinished(120000));
       QCOMPARE(program.exitCode(), 0);
-      // THEN standard error holds the window's messages, in order
-      QCOMPARE(QString::fromUtf8(program.readAllStandardError()), windowMessages);
+      // THEN standard error holds the window's messages, in order, each naming its slice, after the
+      // warning that the section lies within the margin (every case here is within 8 mm of an edge)
+      // and before the one line that counts the slices whose outline did not close
+      QStringList lines = QString::fromUtf8(program.readAllStandardError()).split('\n', Qt::SkipEmptyParts);
+      QVERIFY(!lines.isEmpty());
+      QVERIFY2(lines.takeFirst().startsWith("lamelor-export: the section comes within 8.00 mm (--margin)"),
+               qPrintable(lines.join('\n')));
+      if (!lines.isEmpty() && lines.last().contains("--repair may close them")) lines.removeLast();
+      QCOMPARE(lines.size(), windowMessages.size());
+      for (qsizetype i = 0; i < lines.size(); ++i)
+        QVERIFY2(SaysTheSame(lines[i], windowMessages[i].first, windowMessages[i].second),
+                 qPrintable(lines[i] + " | " + windowMessages[i].second));
     }
 
     // AND every PDF page is the window's page, and so is every PNG

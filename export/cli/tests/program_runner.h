@@ -19,8 +19,10 @@ struct ProgramRun {
   std::string err;  // standard error
 };
 
-// Starts the program with `args`, standard error into `errFile`; its pid.
-inline pid_t StartExport(const std::vector<std::string>& args, const std::string& errFile) {
+// Starts the program with `args`, standard error into `errFile` and
+// standard output into `outFile`; its pid.
+inline pid_t StartExport(const std::vector<std::string>& args, const std::string& errFile,
+                         const std::string& outFile = "/dev/null") {
   std::vector<std::string> all = {LAMELOR_EXPORT_PROGRAM};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -28,7 +30,7 @@ inline pid_t StartExport(const std::vector<std::string>& args, const std::string
   argv.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;

@@ -159,7 +159,7 @@ TEST_F(SheetProgram, TilingSaysHowManySheetsEachSliceTakesAndNamesThem) {
   const ProgramRun run =
       Cube("tiles", {"--tile", "--label", "--scale", "x:12", "--scale", "y:12", "--increment", "5"});
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "2 sheets per slice\n");
+  EXPECT_EQ(run.err, "lamelor-export: 2 sheets per slice\n");
   std::set<std::string> expected;
   for (int n = 1; n <= 4; ++n)
     for (int column = 1; column <= 2; ++column)

@@ -41,7 +41,12 @@ TEST(ReadPaper, NamesAndMillimetres) {
       {"x10", false, 0, 0},
       {"10.1234x5", false, 0, 0},
       {"-10x5", false, 0, 0},
-      {"A3", false, 0, 0},
+      // ISO 216 and the ANSI sizes, in millimetres as their standards give them.
+      {"A3", true, 297000, 420000},
+      {"a5", true, 148000, 210000},
+      {"Legal", true, 215900, 355600},
+      {"TABLOID", true, 279400, 431800},
+      {"A6", false, 0, 0},
       {"10.x5", false, 0, 0},
   };
   for (const Case& c : cases) {
@@ -52,6 +57,19 @@ TEST(ReadPaper, NamesAndMillimetres) {
       EXPECT_EQ(paper->widthUm, c.w);
       EXPECT_EQ(paper->heightUm, c.h);
     }
+  }
+}
+
+// The window's number reading (TextToReal) takes the longest leading number:
+// "2abc" is 2 there, "abc" nothing at all.
+TEST(HasLeadingNumber, AsTheWindowReadsANumber) {
+  for (const char* text : {"1", "2abc", " 0.5", "-3", "+.5", "5.", "1e-9", "\t7"}) {
+    SCOPED_TRACE(text);
+    EXPECT_TRUE(HasLeadingNumber(text));
+  }
+  for (const char* text : {"", "abc", "-", ".", "+.", "e5", "nan", "inf", "x1"}) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(HasLeadingNumber(text));
   }
 }
 
