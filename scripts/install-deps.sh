@@ -11,6 +11,7 @@ packages=(
   fonts-wine fontconfig
   cups cups-client cups-bsd cups-filters poppler-utils zlib1g-dev
   libcli11-dev libpng-dev libfmt-dev libassimp-dev lib3mf-dev
+  libpolyclipping-dev libdxflib-dev python3-ezdxf
   libqt6svg6 xvfb xauth xdotool x11-utils
   dpkg-dev file lintian desktop-file-utils appstream
 )

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "export/run/exit_status.h"
 #include "model/text_numbers.h"
@@ -58,7 +59,7 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   CLI::App app{
       "Cuts a model (STL, OBJ, PLY, OFF, 3MF, AMF, glTF, COLLADA, 3DS and more) into slices as\n"
       "Lamelor's window prints them, and writes every slice to files: one PDF page per slice, or a\n"
-      "folder of one PNG or one SVG per slice.",
+      "folder of one PNG, SVG or DXF per slice.",
       "lamelor-export"};
   app.footer(kExitStatuses);
   app.formatter(std::make_shared<UsageFormatter>());
@@ -74,7 +75,8 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
                  "(the extension only hints); units are mm (3MF: its own unit, converted)")
       ->required();
   app.add_option("-o,--output", options.output,
-                 "OUTPUT: a .pdf file, a folder for png and svg, or - for a PDF on standard output")
+                 "OUTPUT: a .pdf file, a folder for png, svg and dxf, or - for a PDF on standard\n"
+                 "output")
       ->required();
   app.add_option("--increment", options.incrementText, "Slice thickness in mm, read as the window reads it")
       ->default_str("1.0");
@@ -94,8 +96,8 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
       ->check(CLI::IsMember({"mm", "px"}))
       ->default_str("mm");
   app.add_option("--colour", colour, "Print colour RRGGBB")->default_str("000000");
-  app.add_option("--format", format, "pdf, png or svg (default: from OUTPUT)")
-      ->check(CLI::IsMember({"pdf", "png", "svg"}));
+  app.add_option("--format", format, "pdf, png, svg or dxf (default: from OUTPUT)")
+      ->check(CLI::IsMember({"pdf", "png", "svg", "dxf"}));
   app.add_flag("--force", options.force, "Replace an existing output");
   app.add_option("--max-pages", options.maxPages, "Refuse a run of more slices than this")
       ->check(CLI::PositiveNumber)
@@ -138,6 +140,23 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   app.add_option("--margin", sheets.marginMm, "Sheet edge kept free for marks and labels, mm")
       ->check(millimetres)
       ->default_str("8");
+
+  // For a cutter (SVG, DXF): how outlines are drawn, and the kerf.
+  std::string cutStyle = "filled", cutColour = "FF0000", engraveColour = "0000FF";
+  app.add_option("--cut-style", cutStyle,
+                 "SVG: filled (sections filled as printed) or hairline (outlines stroked for a cutter)")
+      ->check(CLI::IsMember({"filled", "hairline"}))
+      ->default_str("filled");
+  auto* cutColourOption =
+      app.add_option("--cut-colour", cutColour, "With --cut-style hairline: colour of the cut lines, RRGGBB")
+          ->default_str("FF0000");
+  auto* engraveColourOption =
+      app.add_option("--engrave-colour", engraveColour, "With --cut-style hairline: colour of labels, RRGGBB")
+          ->default_str("0000FF");
+  app.add_option("--kerf", options.cutter.kerfMm,
+                 "SVG, DXF: width of the cut, mm; outlines move half of it away from the material")
+      ->check(CLI::Range(0.0, 10.0))
+      ->default_str("0");
 
   try {
     app.parse(argc, argv);
@@ -188,11 +207,30 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
 
   if (format.empty()) {
     if (!HasPdfExtension(options.output) && options.output != kStandardOutput)
-      return BadArgument("cannot tell the format of '" + options.output + "': give --format pdf, png or svg");
+      return BadArgument("cannot tell the format of '" + options.output + "': give --format pdf, png, svg or dxf");
     format = "pdf";
   }
   options.format = format == "pdf"   ? ExportFormat::kPdf
                    : format == "png" ? ExportFormat::kPng
-                                     : ExportFormat::kSvg;
+                   : format == "svg" ? ExportFormat::kSvg
+                                     : ExportFormat::kDxf;
+
+  // A printed page has no cut: the cutter options are refused there rather
+  // than ignored, so that a mistaken format is seen at once.
+  const bool outlines = IsOutlineFormat(options.format);
+  if (options.cutter.kerfMm != 0 && !outlines)
+    return BadArgument("--kerf applies to svg and dxf output, not " + format);
+  if (cutStyle == "hairline" && options.format != ExportFormat::kSvg)
+    return BadArgument("--cut-style hairline applies to svg output (dxf is drawn in lines), not " + format);
+  options.cutter.style = cutStyle == "hairline" ? CutStyle::Hairline : CutStyle::Filled;
+  for (auto [option, text, value] :
+       {std::tuple{cutColourOption, &cutColour, &options.cutter.cutColour},
+        std::tuple{engraveColourOption, &engraveColour, &options.cutter.engraveColour}}) {
+    const std::optional<std::uint32_t> read = ReadColour(*text);
+    if (!read) return BadArgument(option->get_name() + ": expected RRGGBB, got '" + *text + "'");
+    if (option->count() > 0 && options.cutter.style != CutStyle::Hairline)
+      return BadArgument(option->get_name() + " applies with --cut-style hairline");
+    *value = *read;
+  }
   return -1;
 }

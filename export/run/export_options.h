@@ -12,9 +12,15 @@
 #include <vector>
 
 #include "export/sheets/sheet_plan.h"
+#include "export/vector/cutter_options.h"
 #include "model/model_transforms.h"
 
-enum class ExportFormat { kPdf, kPng, kSvg };
+enum class ExportFormat { kPdf, kPng, kSvg, kDxf };
+
+// SVG and DXF carry outlines (segments chained into loops), not bitmaps.
+inline bool IsOutlineFormat(ExportFormat format) {
+  return format == ExportFormat::kSvg || format == ExportFormat::kDxf;
+}
 
 // One --scale or --rotate, in the order given: the button's Tag and the text
 // its field would hold.
@@ -58,7 +64,8 @@ struct ExportOptions {
   // Slices a run may write before it is refused as a mistake (--max-pages).
   std::uint64_t maxPages = kDefaultMaxPages;
   bool center = false;  // the section centred on the sheet instead of at --offset
-  SheetOptions sheets;  // --label, --marks, --mirror, --tile, --nest, --overview and their sizes
+  SheetOptions sheets;   // --label, --marks, --mirror, --tile, --nest, --overview and their sizes
+  CutterOptions cutter;  // --cut-style, --cut-colour, --engrave-colour, --kerf (SVG and DXF)
 };
 
 // "x:2", "Z:-90": the axis letter and the value text; nothing when malformed.

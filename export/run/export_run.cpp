@@ -9,22 +9,23 @@
 #include <memory>
 #include <new>
 
-#include "export/run/exit_status.h"
-#include "export/sheets/ink_box.h"
-#include "export/sheets/outline_sheets.h"
-#include "export/run/output_target.h"
 #include "export/raster/pdf_writer.h"
 #include "export/raster/png_writer.h"
+#include "export/run/exit_status.h"
+#include "export/run/output_target.h"
 #include "export/run/progress_bar.h"
 #include "export/run/repair_report.h"
 #include "export/run/run_guards.h"
-#include "export/sheets/sheet_composer.h"
-#include "export/sheets/sheet_file_names.h"
 #include "export/run/sheet_pipeline.h"
 #include "export/run/slice_run.h"
 #include "export/run/stderr_sink.h"
-#include "export/vector/svg_sheet_writer.h"
 #include "export/run/transform_steps.h"
+#include "export/sheets/ink_box.h"
+#include "export/sheets/outline_sheets.h"
+#include "export/sheets/sheet_composer.h"
+#include "export/sheets/sheet_file_names.h"
+#include "export/vector/dxf_sheet_writer.h"
+#include "export/vector/svg_sheet_writer.h"
 #include "model/model_bounds.h"
 #include "model/mesh_reader.h"
 #include "model/texts.h"
@@ -296,8 +297,8 @@ int Export(const ExportOptions& given, ExportDestination& destination) {
   settings.offsetY = options.offsetY;
   settings.OffsetUnitMillimetres = options.offsetInMillimetres;
   settings.printColor = options.colour;
-  settings.makeBitmaps = options.format != ExportFormat::kSvg;
-  settings.keepSegments = options.format == ExportFormat::kSvg;
+  settings.makeBitmaps = !IsOutlineFormat(options.format);
+  settings.keepSegments = IsOutlineFormat(options.format);
   settings.repair = options.repair;
   settings.gapToleranceMm = options.closeGapsMm;
   const PrinterMetrics sheetMetrics = settings.metrics;
@@ -369,7 +370,7 @@ int Export(const ExportOptions& given, ExportDestination& destination) {
     if (!PlanSheets(options.sheets, sheetRun, plan, sink)) return kExitPageTooSmall;
     // Instead of the size message: what the grid needs.
     if (plan.tiles) sink.ShowError(SheetsPerSliceText(plan.tiles->SheetsPerSlice()));
-    if (options.format != ExportFormat::kSvg) composer = std::make_unique<SheetComposer>(plan);
+    if (!IsOutlineFormat(options.format)) composer = std::make_unique<SheetComposer>(plan);
   }
 
   if (!destination.Open(error)) return Fail(kExitCannotWrite, error);
@@ -389,7 +390,7 @@ int Export(const ExportOptions& given, ExportDestination& destination) {
   layout.ModelMinY = model.ModelMin.y;
   layout.colour = options.colour;
   layout.composer = composer.get();
-  if (options.sheets.Any() && options.format == ExportFormat::kSvg) {
+  if (options.sheets.Any() && IsOutlineFormat(options.format)) {
     outlineComposer = std::make_unique<OutlineSheetComposer>(plan, layout);
     layout.outlineComposer = outlineComposer.get();
   }
@@ -478,6 +479,14 @@ int Guarded(Run run) {
   }
 }
 
+// The outline writers' options with the run's repair: repaired outlines are
+// chained along their direction and united by the nonzero rule.
+CutterOptions RunCutterOptions(const ExportOptions& options) {
+  CutterOptions cutter = options.cutter;
+  cutter.repaired = options.repair;
+  return cutter;
+}
+
 }  // namespace
 
 int RunExport(const ExportOptions& options) {
@@ -504,7 +513,9 @@ std::unique_ptr<SheetWriter> MakeSheetWriter(const ExportOptions& options, const
       return png;
     }
     case ExportFormat::kSvg:
-      return std::make_unique<SvgSheetWriter>(path, digits, sink, options.repair);
+      return std::make_unique<SvgSheetWriter>(path, digits, sink, RunCutterOptions(options));
+    case ExportFormat::kDxf:
+      return std::make_unique<DxfSheetWriter>(path, digits, sink, RunCutterOptions(options));
   }
   return nullptr;
 }
