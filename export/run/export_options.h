@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/sheets/piece_sheets.h"
 #include "export/sheets/sheet_plan.h"
 #include "model/model_transforms.h"
 
@@ -46,6 +47,7 @@ struct ExportOptions {
   bool force = false;
   bool quiet = false;
   SheetOptions sheets;  // --label, --marks, --mirror, --tile, --nest, --overview and their sizes
+  PieceOptions pieces;  // --number-parts, --align-holes, --hole-diameter, --pack
 };
 
 // "x:2", "Z:-90": the axis letter and the value text; nothing when malformed.

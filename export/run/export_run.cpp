@@ -12,6 +12,7 @@
 #include "export/sheets/ink_box.h"
 #include "export/sheets/outline_sheets.h"
 #include "export/run/output_target.h"
+#include "export/run/piece_pass.h"
 #include "export/raster/pdf_writer.h"
 #include "export/raster/png_writer.h"
 #include "export/run/progress_bar.h"
@@ -178,11 +179,6 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
     if (options.format != ExportFormat::kSvg) composer = std::make_unique<SheetComposer>(plan);
   }
 
-  if (!destination.Open(error)) return Fail(kExitCannotWrite, error);
-  const std::unique_ptr<SheetWriter> writer =
-      destination.MakeWriter(options, NumberDigits(run.LastExpectedSlice()),
-                             SliceInkLimit(sheetMetrics, model.ModelMin, model.ModelMax), sink);
-
   SheetLayout layout;
   layout.widthPx = sheetMetrics.PageWidthPx;
   layout.heightPx = sheetMetrics.PageHeightPx;
@@ -200,11 +196,61 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
     layout.outlineComposer = outlineComposer.get();
   }
 
+  // The piece options look at every slice's pieces first: a pass that cuts
+  // and chains, without filling.
+  RunMarks marks;
+  PackedSheets packed;
+  if (options.pieces.Any()) {
+    std::vector<SlicePieces> pieces;
+    if (options.pieces.pack) {
+      pieces = CollectSlicePieces(model, settings, sink);
+    } else {
+      // The second pass shows the cut's warnings in their place.
+      SilentSink silent(sink.DecimalSeparator());
+      pieces = CollectSlicePieces(model, settings, silent);
+    }
+    AlignHoles holes;
+    if (options.pieces.holeCount > 0) {
+      holes = PlanAlignHoles(pieces, options.pieces.holeCount, options.pieces.holeDiameterMm);
+      std::fputs(DescribeAlignHoles(holes, options.pieces.holeCount).c_str(), stderr);
+    }
+    std::vector<MarkedPiece> marked = MarkPieces(pieces, holes, options.pieces);
+    if (options.pieces.pack) {
+      packed = PackPieceSheets(marked, layout, options.sheets.marginMm, options.sheets.gapMm,
+                               options.format != ExportFormat::kSvg, options.pieces, sink);
+      if (!packed.tooLarge.empty()) {
+        std::string names;
+        for (const std::string& name : packed.tooLarge) names += (names.empty() ? "" : ", ") + name;
+        return Fail(kExitPageTooSmall, "pieces larger than the sheet inside its margin: " + names);
+      }
+      std::fprintf(stderr, "%s\n", PackReport(packed).c_str());
+    } else {
+      marks = MakeRunMarks(std::move(marked), options.pieces);
+      layout.marks = &marks;
+    }
+  }
+
+  if (!destination.Open(error)) return Fail(kExitCannotWrite, error);
+  const std::unique_ptr<SheetWriter> writer =
+      destination.MakeWriter(options, NumberDigits(run.LastExpectedSlice()),
+                             SliceInkLimit(sheetMetrics, model.ModelMin, model.ModelMax), sink);
+
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), run.ExpectedPages());
   sink.SetProgressBar(&progress);
   bool writeFailed = false;
   std::uint32_t slicesWritten = 0;
-  {
+  if (options.pieces.pack) {
+    // The sheets are complete: written in order, with no slices to cut.
+    for (Sheet& sheet : packed.sheets) {
+      if (gSignal != 0) break;
+      writer->PrepareSheet(sheet);
+      if (!writer->WriteSheet(sheet)) {
+        writeFailed = true;
+        break;
+      }
+      ++slicesWritten;
+    }
+  } else {
     SheetPipeline pipeline(*writer, layout);
     SliceResult slice;
     while (gSignal == 0 && run.Next(slice)) {

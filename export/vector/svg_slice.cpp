@@ -264,6 +264,26 @@ void AppendAids(std::string& text, const VectorAids& aids, const std::string& co
     for (const StrokedLine& line : aids.cropMarks) AppendLine(text, line);
     text += "</g>\n";
   }
+  // Holes on top of the filled pieces, in the paper's colour, so the page
+  // shows them as a cutter cuts them.
+  if (!aids.holes.empty()) {
+    text += "<g id=\"holes\" fill=\"#ffffff\" stroke=\"none\">\n";
+    for (const CutCircle& hole : aids.holes) {
+      text += "<circle cx=\"";
+      AppendNumber(text, hole.cx);
+      text += "\" cy=\"";
+      AppendNumber(text, hole.cy);
+      text += "\" r=\"";
+      AppendNumber(text, hole.r);
+      text += "\"/>\n";
+    }
+    text += "</g>\n";
+  }
+  if (!aids.engraving.empty()) {
+    text += "<g id=\"engraving\" fill=\"none\" stroke=\"#0000ff\" stroke-linecap=\"round\">\n";
+    for (const StrokedLine& line : aids.engraving) AppendLine(text, line);
+    text += "</g>\n";
+  }
 }
 
 bool WriteText(std::FILE* out, const std::string& text) {
