@@ -123,6 +123,24 @@ AlignHoles PlanAlignHoles(const std::vector<SlicePieces>& slices, int count, dou
       if (pick == SIZE_MAX) break;
       chosen.push_back(pick);
     }
+    // Then each in turn moved to the candidate farthest from the others, so
+    // the first, taken for its depth, spreads too.
+    for (int round = 0; round < 2 && chosen.size() > 1; ++round)
+      for (std::size_t k = 0; k < chosen.size(); ++k) {
+        double farthest = -1;
+        std::size_t pick = chosen[k];
+        for (const auto& [i, least] : candidates) {
+          double nearest = std::numeric_limits<double>::infinity();
+          for (std::size_t j = 0; j < chosen.size(); ++j)
+            if (j != k) nearest = std::min(nearest, std::hypot(centre(i).x - centre(chosen[j]).x,
+                                                               centre(i).y - centre(chosen[j]).y));
+          if (nearest > farthest) {
+            farthest = nearest;
+            pick = i;
+          }
+        }
+        chosen[k] = pick;
+      }
     if (chosen.size() > best.size()) best = chosen;
     if (static_cast<int>(best.size()) >= count) break;
   }
