@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <map>
+#include <tuple>
 
 #include "export/run/exit_status.h"
 
@@ -38,7 +39,7 @@ bool HasPdfExtension(const std::string& path) {
 int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   CLI::App app{
       "Cuts an STL model (binary or text) into slices as Lamelor's window prints them, and writes\n"
-      "every slice to files: one PDF page per slice, or a folder of one PNG or one SVG per slice.",
+      "every slice to files: one PDF page per slice, or a folder of one PNG, SVG or DXF per slice.",
       "lamelor-export"};
   app.footer(kExitStatuses);
   app.set_version_flag("--version", "lamelor-export " LAMELOR_VERSION);
@@ -48,7 +49,7 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   bool fromBottom = false, fromTop = false;
 
   app.add_option("MODEL", options.modelFile, "The STL model file")->required();
-  app.add_option("-o,--output", options.output, "OUTPUT: a .pdf file, or a folder for png and svg")
+  app.add_option("-o,--output", options.output, "OUTPUT: a .pdf file, or a folder for png, svg and dxf")
       ->required();
   app.add_option("--increment", options.incrementText, "Slice thickness in mm, read as the window reads it")
       ->default_str("1.0");
@@ -67,8 +68,8 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
       ->check(CLI::IsMember({"mm", "px"}))
       ->default_str("mm");
   app.add_option("--colour", colour, "Print colour RRGGBB")->default_str("000000");
-  app.add_option("--format", format, "pdf, png or svg (default: from OUTPUT)")
-      ->check(CLI::IsMember({"pdf", "png", "svg"}));
+  app.add_option("--format", format, "pdf, png, svg or dxf (default: from OUTPUT)")
+      ->check(CLI::IsMember({"pdf", "png", "svg", "dxf"}));
   app.add_flag("--force", options.force, "Replace an existing output");
   app.add_flag("--quiet", options.quiet, "No progress bar");
 
@@ -94,6 +95,23 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   app.add_option("--margin", sheets.marginMm, "Sheet edge kept free for marks and labels, mm")
       ->check(millimetres)
       ->default_str("8");
+
+  // For a cutter (SVG, DXF): how outlines are drawn, and the kerf.
+  std::string cutStyle = "filled", cutColour = "FF0000", engraveColour = "0000FF";
+  app.add_option("--cut-style", cutStyle,
+                 "SVG: filled (sections filled as printed) or hairline (outlines stroked for a cutter)")
+      ->check(CLI::IsMember({"filled", "hairline"}))
+      ->default_str("filled");
+  auto* cutColourOption =
+      app.add_option("--cut-colour", cutColour, "With --cut-style hairline: colour of the cut lines, RRGGBB")
+          ->default_str("FF0000");
+  auto* engraveColourOption =
+      app.add_option("--engrave-colour", engraveColour, "With --cut-style hairline: colour of labels, RRGGBB")
+          ->default_str("0000FF");
+  app.add_option("--kerf", options.cutter.kerfMm,
+                 "SVG, DXF: width of the cut, mm; outlines move half of it away from the material")
+      ->check(CLI::Range(0.0, 10.0))
+      ->default_str("0");
 
   // The pieces of the sections as a cutter cuts them out.
   PieceOptions& pieces = options.pieces;
@@ -158,11 +176,31 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
 
   if (format.empty()) {
     if (!HasPdfExtension(options.output))
-      return BadArgument("cannot tell the format of '" + options.output + "': give --format pdf, png or svg");
+      return BadArgument("cannot tell the format of '" + options.output +
+                         "': give --format pdf, png, svg or dxf");
     format = "pdf";
   }
   options.format = format == "pdf"   ? ExportFormat::kPdf
                    : format == "png" ? ExportFormat::kPng
-                                     : ExportFormat::kSvg;
+                   : format == "svg" ? ExportFormat::kSvg
+                                     : ExportFormat::kDxf;
+
+  // A printed page has no cut: the cutter options are refused there rather
+  // than ignored, so that a mistaken format is seen at once.
+  const bool outlines = IsOutlineFormat(options.format);
+  if (options.cutter.kerfMm != 0 && !outlines)
+    return BadArgument("--kerf applies to svg and dxf output, not " + format);
+  if (cutStyle == "hairline" && options.format != ExportFormat::kSvg)
+    return BadArgument("--cut-style hairline applies to svg output (dxf is drawn in lines), not " + format);
+  options.cutter.style = cutStyle == "hairline" ? CutStyle::Hairline : CutStyle::Filled;
+  for (auto [option, text, value] :
+       {std::tuple{cutColourOption, &cutColour, &options.cutter.cutColour},
+        std::tuple{engraveColourOption, &engraveColour, &options.cutter.engraveColour}}) {
+    const std::optional<std::uint32_t> read = ReadColour(*text);
+    if (!read) return BadArgument(option->get_name() + ": expected RRGGBB, got '" + *text + "'");
+    if (option->count() > 0 && options.cutter.style != CutStyle::Hairline)
+      return BadArgument(option->get_name() + " applies with --cut-style hairline");
+    *value = *read;
+  }
   return -1;
 }

@@ -13,9 +13,15 @@
 
 #include "export/sheets/piece_sheets.h"
 #include "export/sheets/sheet_plan.h"
+#include "export/vector/cutter_options.h"
 #include "model/model_transforms.h"
 
-enum class ExportFormat { kPdf, kPng, kSvg };
+enum class ExportFormat { kPdf, kPng, kSvg, kDxf };
+
+// SVG and DXF carry outlines (segments chained into loops), not bitmaps.
+inline bool IsOutlineFormat(ExportFormat format) {
+  return format == ExportFormat::kSvg || format == ExportFormat::kDxf;
+}
 
 // One --scale or --rotate, in the order given: the button's Tag and the text
 // its field would hold.
@@ -46,8 +52,9 @@ struct ExportOptions {
   ExportFormat format = ExportFormat::kPdf;
   bool force = false;
   bool quiet = false;
-  SheetOptions sheets;  // --label, --marks, --mirror, --tile, --nest, --overview and their sizes
-  PieceOptions pieces;  // --number-parts, --align-holes, --hole-diameter, --pack
+  SheetOptions sheets;   // --label, --marks, --mirror, --tile, --nest, --overview and their sizes
+  CutterOptions cutter;  // --cut-style, --cut-colour, --engrave-colour, --kerf (SVG and DXF)
+  PieceOptions pieces;   // --number-parts, --align-holes, --hole-diameter, --pack
 };
 
 // "x:2", "Z:-90": the axis letter and the value text; nothing when malformed.

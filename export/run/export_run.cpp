@@ -8,21 +8,22 @@
 #include <memory>
 #include <new>
 
-#include "export/run/exit_status.h"
-#include "export/sheets/ink_box.h"
-#include "export/sheets/outline_sheets.h"
-#include "export/run/output_target.h"
-#include "export/run/piece_pass.h"
 #include "export/raster/pdf_writer.h"
 #include "export/raster/png_writer.h"
+#include "export/run/exit_status.h"
+#include "export/run/output_target.h"
+#include "export/run/piece_pass.h"
 #include "export/run/progress_bar.h"
-#include "export/sheets/sheet_composer.h"
-#include "export/sheets/sheet_file_names.h"
 #include "export/run/sheet_pipeline.h"
 #include "export/run/slice_run.h"
 #include "export/run/stderr_sink.h"
-#include "export/vector/svg_sheet_writer.h"
 #include "export/run/transform_steps.h"
+#include "export/sheets/ink_box.h"
+#include "export/sheets/outline_sheets.h"
+#include "export/sheets/sheet_composer.h"
+#include "export/sheets/sheet_file_names.h"
+#include "export/vector/dxf_sheet_writer.h"
+#include "export/vector/svg_sheet_writer.h"
 #include "model/model_bounds.h"
 #include "model/stl_any_reader.h"
 #include "model/texts.h"
@@ -143,8 +144,8 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
   settings.offsetY = options.offsetY;
   settings.OffsetUnitMillimetres = options.offsetInMillimetres;
   settings.printColor = options.colour;
-  settings.makeBitmaps = options.format != ExportFormat::kSvg;
-  settings.keepSegments = options.format == ExportFormat::kSvg;
+  settings.makeBitmaps = !IsOutlineFormat(options.format);
+  settings.keepSegments = IsOutlineFormat(options.format);
   const PrinterMetrics sheetMetrics = settings.metrics;
   if (options.sheets.tile && options.dpiX >= 1 && options.dpiY >= 1) {
     // Tiles are cuts of one bitmap that covers the model's footprint: the run
@@ -176,7 +177,7 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
     if (!PlanSheets(options.sheets, sheetRun, plan, sink)) return kExitPageTooSmall;
     // Instead of the size message: what the grid needs.
     if (plan.tiles) std::fprintf(stderr, "%s\n", SheetsPerSliceText(plan.tiles->SheetsPerSlice()).c_str());
-    if (options.format != ExportFormat::kSvg) composer = std::make_unique<SheetComposer>(plan);
+    if (!IsOutlineFormat(options.format)) composer = std::make_unique<SheetComposer>(plan);
   }
 
   SheetLayout layout;
@@ -191,7 +192,7 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
   layout.ModelMinY = model.ModelMin.y;
   layout.colour = options.colour;
   layout.composer = composer.get();
-  if (options.sheets.Any() && options.format == ExportFormat::kSvg) {
+  if (options.sheets.Any() && IsOutlineFormat(options.format)) {
     outlineComposer = std::make_unique<OutlineSheetComposer>(plan, layout);
     layout.outlineComposer = outlineComposer.get();
   }
@@ -217,7 +218,7 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
     std::vector<MarkedPiece> marked = MarkPieces(pieces, holes, options.pieces);
     if (options.pieces.pack) {
       packed = PackPieceSheets(marked, layout, options.sheets.marginMm, options.sheets.gapMm,
-                               options.format != ExportFormat::kSvg, options.pieces, sink);
+                               !IsOutlineFormat(options.format), options.pieces, sink);
       if (!packed.tooLarge.empty()) {
         std::string names;
         for (const std::string& name : packed.tooLarge) names += (names.empty() ? "" : ", ") + name;
@@ -331,7 +332,9 @@ std::unique_ptr<SheetWriter> MakeSheetWriter(const ExportOptions& options, const
     case ExportFormat::kPng:
       return std::make_unique<PngWriter>(path, digits);
     case ExportFormat::kSvg:
-      return std::make_unique<SvgSheetWriter>(path, digits, sink);
+      return std::make_unique<SvgSheetWriter>(path, digits, sink, options.cutter);
+    case ExportFormat::kDxf:
+      return std::make_unique<DxfSheetWriter>(path, digits, sink, options.cutter);
   }
   return nullptr;
 }

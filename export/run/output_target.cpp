@@ -21,7 +21,7 @@ void DiscardAtExit() {
   if (gExitTarget != nullptr) gExitTarget->Discard();
 }
 
-// Only what this program writes into a folder: slice-*.png and slice-*.svg,
+// Only what this program writes into a folder: slice-*.png, slice-*.svg and slice-*.dxf,
 // and with the sheet options slices-*.png and overview*.png.
 bool HoldsOnlySliceFiles(const std::string& folder) {
   std::error_code ec;
@@ -30,7 +30,7 @@ bool HoldsOnlySliceFiles(const std::string& folder) {
     const std::string ext = entry.path().extension().string();
     const bool ours =
         name.rfind("slice-", 0) == 0 || name.rfind("slices-", 0) == 0 || name.rfind("overview", 0) == 0;
-    if (!entry.is_regular_file() || !ours || (ext != ".png" && ext != ".svg")) return false;
+    if (!entry.is_regular_file() || !ours || (ext != ".png" && ext != ".svg" && ext != ".dxf")) return false;
   }
   return !ec;
 }

@@ -146,7 +146,8 @@ void OutlineSheetComposer::AddNested(const SliceResult& slice, std::vector<Sheet
     // The sheet outlives the slice: it keeps a copy of the segments.
     auto kept = std::make_shared<const std::vector<Segment>>(slice.segments);
     const double x = plan_.options.mirror ? cell.x + footprint.width : cell.x;
-    nestSheet_.outlines.push_back({kept.get(), Place(x, cell.y, plan_.options.mirror), nullptr});
+    nestSheet_.outlines.push_back(
+        {kept.get(), Place(x, cell.y, plan_.options.mirror), nullptr, slice.sliceNumber});
     nestSheet_.keptSegments.push_back(std::move(kept));
   }
   nestSheet_.aids.labels.push_back(Text(SliceLabelText(slice.sliceNumber, plan_.run.SliceCount, slice.sliceZ),

@@ -30,6 +30,7 @@ struct PlacedBitmap {
 // A slice outline at true scale, placed on the sheet as `placement` says
 // (export/sheets/vector_sheet.h).
 struct OutlineChains;
+struct Piece;  // export/polygons/polygons.h
 
 struct PlacedOutline {
   const std::vector<Segment>* segments = nullptr;
@@ -37,6 +38,11 @@ struct PlacedOutline {
   // The segments chained, when a writer did it on the run's thread
   // (SheetWriter::PrepareSheet); none: the writer chains them itself.
   std::shared_ptr<const OutlineChains> chains;
+  // The slice the outline comes from, for messages; 0: the sheet's own.
+  std::uint32_t sliceNumber = 0;
+  // The closed loops offset for kerf (export/vector/kerf_outline.h), set
+  // with the chains when the run has a kerf; none: the loops as cut.
+  std::shared_ptr<const std::vector<Piece>> kerfPieces = nullptr;
 };
 
 struct Sheet {

@@ -7,9 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "slicer/outline_chains.h"
 #include "export/sheets/sheet_file_names.h"
+#include "export/vector/kerf_outline.h"
 #include "export/vector/svg_slice.h"
+#include "slicer/outline_chains.h"
 
 namespace {
 
@@ -31,15 +32,11 @@ std::string SvgFileName(std::uint32_t sliceNumber, int digits, double sliceZ) {
   return NumberedName(sliceNumber, digits) + height;
 }
 
-SvgSheetWriter::SvgSheetWriter(std::string folder, int digits, MessageSink& sink)
-    : folder_(std::move(folder)), digits_(digits), sink_(sink) {}
+SvgSheetWriter::SvgSheetWriter(std::string folder, int digits, MessageSink& sink, const CutterOptions& cutter)
+    : folder_(std::move(folder)), digits_(digits), sink_(sink), cutter_(cutter) {}
 
 void SvgSheetWriter::PrepareSheet(Sheet& sheet) {
-  for (PlacedOutline& outline : sheet.outlines) {
-    auto chains = std::make_shared<OutlineChains>();
-    ChainOutline(*outline.segments, *chains);
-    outline.chains = std::move(chains);
-  }
+  PrepareOutlines(sheet, cutter_.kerfMm, sink_, lastKerfReport_);
 }
 
 bool SvgSheetWriter::WriteSheet(const Sheet& sheet) {
@@ -51,9 +48,11 @@ bool SvgSheetWriter::WriteSheet(const Sheet& sheet) {
   info.sheetWidthMm = sheet.widthMm;
   info.sheetHeightMm = sheet.heightMm;
   info.colour = sheet.colour;
+  info.cutter = cutter_;
   outlines_.clear();
   for (const PlacedOutline& outline : sheet.outlines)
-    outlines_.push_back({outline.segments, outline.placement, outline.chains.get()});
+    outlines_.push_back(
+        {outline.segments, outline.placement, outline.chains.get(), outline.kerfPieces.get()});
 
   // Named as the PNG files are when the options name the sheet (tiles,
   // nested sheets, contact sheets).

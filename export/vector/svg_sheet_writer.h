@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "export/sheets/sheet_writer.h"
+#include "export/vector/cutter_options.h"
 #include "export/vector/svg_slice.h"
 #include "model/message_sink.h"
 
@@ -13,8 +14,8 @@ class SvgSheetWriter : public SheetWriter {
  public:
   // Open chains and dropped segments are reported through `sink`, which
   // must accept messages from the writer's thread.
-  SvgSheetWriter(std::string folder, int digits, MessageSink& sink);
-  // Chains the sheet's outlines.
+  SvgSheetWriter(std::string folder, int digits, MessageSink& sink, const CutterOptions& cutter = {});
+  // Chains the sheet's outlines and offsets them for the kerf.
   void PrepareSheet(Sheet& sheet) override;
   bool WriteSheet(const Sheet& sheet) override;
   bool Finish() override { return true; }
@@ -23,6 +24,8 @@ class SvgSheetWriter : public SheetWriter {
   std::string folder_;
   int digits_;
   MessageSink& sink_;
+  CutterOptions cutter_;
+  std::uint32_t lastKerfReport_ = 0;
   std::vector<SvgOutline> outlines_;  // reused from sheet to sheet
   std::string text_;
 };

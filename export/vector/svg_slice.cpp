@@ -3,9 +3,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "slicer/outline_chains.h"
 #include "export/vector/outline_clip.h"
+#include "export/vector/sheet_outline.h"
 #include "export/vector/shortest_number.h"
+#include "slicer/outline_chains.h"
 
 namespace {
 
@@ -59,33 +60,6 @@ std::string ColourText(std::uint32_t colour) {
   }
   return text;
 }
-
-// Model millimetres to sheet millimetres, in double. Placed plainly, a
-// difference of floats is exact there and the sheet offset adds one
-// rounding at most.
-class SheetMapping {
- public:
-  explicit SheetMapping(const OutlinePlacement& place)
-      : plain_(!place.mirrored && place.shrink == 1),
-        dx_(place.originXmm - static_cast<double>(place.ModelMinX)),
-        dy_(place.originYmm - static_cast<double>(place.ModelMinY)),
-        originX_(place.originXmm),
-        originY_(place.originYmm),
-        minX_(place.ModelMinX),
-        minY_(place.ModelMinY),
-        scaleX_((place.mirrored ? -1.0 : 1.0) / place.shrink),
-        scaleY_(1.0 / place.shrink) {}
-
-  MmPoint Map(const Float2& p) const {
-    if (plain_) return {static_cast<double>(p.x) + dx_, static_cast<double>(p.y) + dy_};
-    return {originX_ + scaleX_ * (static_cast<double>(p.x) - minX_),
-            originY_ + scaleY_ * (static_cast<double>(p.y) - minY_)};
-  }
-
- private:
-  bool plain_;
-  double dx_, dy_, originX_, originY_, minX_, minY_, scaleX_, scaleY_;
-};
 
 void AppendHead(std::string& text, const SvgSliceInfo& info) {
   text += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"";
@@ -158,50 +132,61 @@ void AppendPolyline(std::string& text, const std::string& colour, std::uint32_t 
   text += "\"/>\n";
 }
 
-void AppendOutline(std::string& text, const OutlineChains& chains, const OutlinePlacement& place,
-                   const std::string& colour) {
-  const SheetMapping map(place);
-  const auto chainPoints = [&](const OutlineChain& chain) {
-    return [&](std::uint32_t i) { return map.Map(chains.points[chain.firstPoint + i]); };
-  };
-  if (!place.clipped) {
-    {
-      LoopPath loops(text, colour);
-      for (const OutlineChain& chain : chains.chains)
-        if (chain.closed) loops.AddLoop(chain.pointCount, chainPoints(chain));
-    }
-    for (const OutlineChain& chain : chains.chains)
-      if (!chain.closed) AppendPolyline(text, colour, chain.pointCount, chainPoints(chain));
-    return;
-  }
-  std::vector<MmPoint> mapped, clipped;
-  std::vector<std::vector<MmPoint>> pieces;
-  const auto mapChain = [&](const OutlineChain& chain) {
-    mapped.clear();
-    for (std::uint32_t i = 0; i < chain.pointCount; ++i) mapped.push_back(chainPoints(chain)(i));
-  };
-  const auto pointsOf = [](const std::vector<MmPoint>& points) {
-    return [&points](std::uint32_t i) { return points[i]; };
-  };
+void AppendOutline(std::string& text, const OutlineGeometry& outline, const std::string& colour) {
   {
     LoopPath loops(text, colour);
-    for (const OutlineChain& chain : chains.chains) {
-      if (!chain.closed) continue;
-      mapChain(chain);
-      ClipRing(mapped, place.clip, clipped);
-      if (clipped.size() >= 3) loops.AddLoop(static_cast<std::uint32_t>(clipped.size()), pointsOf(clipped));
-    }
+    ForEachClosedRing(outline,
+                      [&](std::uint32_t count, const auto& pointAt) { loops.AddLoop(count, pointAt); });
   }
-  for (const OutlineChain& chain : chains.chains) {
-    if (chain.closed) continue;
-    mapChain(chain);
-    ClipPolyline(mapped, place.clip, pieces);
-    for (const std::vector<MmPoint>& piece : pieces)
-      AppendPolyline(text, colour, static_cast<std::uint32_t>(piece.size()), pointsOf(piece));
+  ForEachOpenChain(outline, [&](std::uint32_t count, const auto& pointAt) {
+    AppendPolyline(text, colour, count, pointAt);
+  });
+}
+
+template <typename Points>
+void AppendPoints(std::string& text, std::uint32_t count, const Points& pointAt) {
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (i != 0) text += ' ';
+    const MmPoint p = pointAt(i);
+    AppendNumber(text, p.x);
+    text += ',';
+    AppendNumber(text, p.y);
   }
 }
 
-void AppendLine(std::string& text, const StrokedLine& line) {
+// Hairline: the loops as one unfilled path and the open chains as
+// polylines, all taking the cut group's stroke.
+void AppendHairlineOutline(std::string& text, const OutlineGeometry& outline) {
+  bool any = false;
+  ForEachClosedRing(outline, [&](std::uint32_t count, const auto& pointAt) {
+    if (count == 0) return;
+    text += any ? " " : "<path d=\"";
+    any = true;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      text += i == 0 ? "M" : " L";
+      const MmPoint p = pointAt(i);
+      AppendNumber(text, p.x);
+      text += ' ';
+      AppendNumber(text, p.y);
+    }
+    text += " Z";
+  });
+  if (any) text += "\"/>\n";
+  ForEachOpenChain(outline, [&](std::uint32_t count, const auto& pointAt) {
+    text += "<polyline points=\"";
+    AppendPoints(text, count, pointAt);
+    text += "\"/>\n";
+  });
+}
+
+// How the aids are drawn: the print colour at their own widths, or for a
+// cutter the engrave colour (dowel holes the cut colour) in hairlines.
+struct AidStyle {
+  std::string labelColour, markColour, dowelColour;
+  bool hairline = false;
+};
+
+void AppendLine(std::string& text, const StrokedLine& line, const AidStyle& style) {
   text += "<line x1=\"";
   AppendNumber(text, line.x1);
   text += "\" y1=\"";
@@ -211,11 +196,11 @@ void AppendLine(std::string& text, const StrokedLine& line) {
   text += "\" y2=\"";
   AppendNumber(text, line.y2);
   text += "\" stroke-width=\"";
-  AppendNumber(text, line.widthMm);
+  AppendNumber(text, style.hairline ? kHairlineMm : line.widthMm);
   text += "\"/>\n";
 }
 
-void AppendRing(std::string& text, const StrokedRing& ring) {
+void AppendRing(std::string& text, const StrokedRing& ring, const AidStyle& style) {
   const bool circle = ring.rx == ring.ry;
   text += circle ? "<circle cx=\"" : "<ellipse cx=\"";
   AppendNumber(text, ring.cx);
@@ -230,14 +215,16 @@ void AppendRing(std::string& text, const StrokedRing& ring) {
     text += "\" ry=\"";
     AppendNumber(text, ring.ry);
   }
+  if (style.hairline) text += "\" stroke=\"" + style.dowelColour;
   text += "\" stroke-width=\"";
-  AppendNumber(text, ring.widthMm);
+  AppendNumber(text, style.hairline ? kHairlineMm : ring.widthMm);
   text += "\"/>\n";
 }
 
-void AppendAids(std::string& text, const VectorAids& aids, const std::string& colour) {
+void AppendAids(std::string& text, const VectorAids& aids, const AidStyle& style) {
   if (!aids.labels.empty()) {
-    text += "<g id=\"labels\" fill=\"" + colour + "\" stroke=\"none\" font-family=\"monospace\">\n";
+    text += std::string("<g id=\"") + (style.hairline ? "engrave" : "labels") + "\" fill=\"" +
+            style.labelColour + "\" stroke=\"none\" font-family=\"monospace\">\n";
     for (const SheetText& label : aids.labels) {
       text += "<text x=\"";
       AppendNumber(text, label.xMm);
@@ -254,20 +241,26 @@ void AppendAids(std::string& text, const VectorAids& aids, const std::string& co
     text += "</g>\n";
   }
   if (!aids.crosses.empty() || !aids.dowels.empty()) {
-    text += "<g id=\"registration-marks\" fill=\"none\" stroke=\"" + colour + "\">\n";
-    for (const StrokedLine& line : aids.crosses) AppendLine(text, line);
-    for (const StrokedRing& ring : aids.dowels) AppendRing(text, ring);
+    text += "<g id=\"registration-marks\" fill=\"none\" stroke=\"" + style.markColour + "\">\n";
+    for (const StrokedLine& line : aids.crosses) AppendLine(text, line, style);
+    for (const StrokedRing& ring : aids.dowels) AppendRing(text, ring, style);
     text += "</g>\n";
   }
   if (!aids.cropMarks.empty()) {
-    text += "<g id=\"crop-marks\" fill=\"none\" stroke=\"" + colour + "\">\n";
-    for (const StrokedLine& line : aids.cropMarks) AppendLine(text, line);
+    text += "<g id=\"crop-marks\" fill=\"none\" stroke=\"" + style.markColour + "\">\n";
+    for (const StrokedLine& line : aids.cropMarks) AppendLine(text, line, style);
     text += "</g>\n";
   }
-  // Holes on top of the filled pieces, in the paper's colour, so the page
-  // shows them as a cutter cuts them.
+  // Holes: on top of filled pieces in the paper's colour, so the page shows
+  // them as a cutter cuts them; for a cutter, cut lines like the outlines.
   if (!aids.holes.empty()) {
-    text += "<g id=\"holes\" fill=\"#ffffff\" stroke=\"none\">\n";
+    if (style.hairline) {
+      text += "<g id=\"holes\" fill=\"none\" stroke=\"" + style.dowelColour + "\" stroke-width=\"";
+      AppendNumber(text, kHairlineMm);
+      text += "\">\n";
+    } else {
+      text += "<g id=\"holes\" fill=\"#ffffff\" stroke=\"none\">\n";
+    }
     for (const CutCircle& hole : aids.holes) {
       text += "<circle cx=\"";
       AppendNumber(text, hole.cx);
@@ -280,8 +273,11 @@ void AppendAids(std::string& text, const VectorAids& aids, const std::string& co
     text += "</g>\n";
   }
   if (!aids.engraving.empty()) {
-    text += "<g id=\"engraving\" fill=\"none\" stroke=\"#0000ff\" stroke-linecap=\"round\">\n";
-    for (const StrokedLine& line : aids.engraving) AppendLine(text, line);
+    // The piece numbers, single strokes in the engrave colour (blue unless
+    // the cutter style names another).
+    text += "<g id=\"engraving\" fill=\"none\" stroke=\"" + (style.hairline ? style.labelColour : "#0000ff") +
+            "\" stroke-linecap=\"round\">\n";
+    for (const StrokedLine& line : aids.engraving) AppendLine(text, line, style);
     text += "</g>\n";
   }
 }
@@ -298,15 +294,32 @@ void FormatSheetSvg(std::string& text, const SvgSliceInfo& info, const std::vect
   stats = SvgSliceStats{};
   text.clear();
   AppendHead(text, info);
+  const bool hairline = info.cutter.style == CutStyle::Hairline;
   const std::string colour = ColourText(info.colour);
+  const std::string cutColour = ColourText(info.cutter.cutColour);
+  if (hairline) {
+    text += "<g id=\"cut\" fill=\"none\" stroke=\"" + cutColour + "\" stroke-width=\"";
+    AppendNumber(text, kHairlineMm);
+    text += "\">\n";
+  }
   for (const SvgOutline& outline : outlines) {
     if (outline.chains == nullptr) ChainOutline(*outline.segments, chainedHere);
     const OutlineChains& chains = outline.chains != nullptr ? *outline.chains : chainedHere;
     stats.droppedSegments += chains.droppedSegments;
     for (const OutlineChain& chain : chains.chains) ++(chain.closed ? stats.closedLoops : stats.openChains);
-    AppendOutline(text, chains, outline.placement, colour);
+    const OutlineGeometry geometry{&chains, outline.kerfPieces, outline.placement};
+    if (hairline)
+      AppendHairlineOutline(text, geometry);
+    else
+      AppendOutline(text, geometry, colour);
   }
-  AppendAids(text, aids, colour);
+  if (hairline) text += "</g>\n";
+  AidStyle style{colour, colour, colour, false};
+  if (hairline) {
+    const std::string engraveColour = ColourText(info.cutter.engraveColour);
+    style = {engraveColour, engraveColour, cutColour, true};
+  }
+  AppendAids(text, aids, style);
   text += "</svg>\n";
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "export/polygons/polygons.h"
 #include "export/sheets/vector_sheet.h"
+#include "export/vector/cutter_options.h"
 #include "slicer/segment.h"
 
 struct SvgSliceInfo {
@@ -18,6 +20,7 @@ struct SvgSliceInfo {
                                         // sheet's top-left corner; model y grows down the sheet
   float ModelMinX = 0, ModelMinY = 0;
   std::uint32_t colour = 0;  // fill colour, red in the lowest byte
+  CutterOptions cutter;      // the cut style and its colours (the kerf is already in the outlines)
 };
 
 struct SvgSliceStats {
@@ -42,6 +45,7 @@ struct SvgOutline {
   const std::vector<Segment>* segments = nullptr;
   OutlinePlacement placement;
   const OutlineChains* chains = nullptr;  // `segments` already chained (ChainOutline); none: chained here
+  const Pieces* kerfPieces = nullptr;     // offset for kerf: drawn instead of the closed loops
 };
 
 // The same document for a sheet of the stack-building options: each
@@ -52,6 +56,11 @@ struct SvgOutline {
 // <g id="crop-marks">. `info`'s origin and minimum are not used. With one
 // unmirrored, unshrunk, unclipped outline and no aids the bytes are
 // WriteSliceSvg's. `stats` sums the outlines.
+//
+// In the hairline cut style (info.cutter) every outline is an unfilled
+// stroke kHairlineMm wide in the cut colour, all in <g id="cut">; labels
+// are text in the engrave colour in <g id="engrave">; registration and crop
+// marks hairlines in the engrave colour, dowel holes in the cut colour.
 bool WriteSheetSvg(std::FILE* out, const SvgSliceInfo& info, const std::vector<SvgOutline>& outlines,
                    const VectorAids& aids, SvgSliceStats& stats);
 
