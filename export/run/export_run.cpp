@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -154,6 +155,13 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
     settings.metrics.PageWidthPx = footprint.width;
     settings.metrics.PageHeightPx = footprint.height;
   }
+  if (options.pieces.pack && options.dpiX >= 1 && options.dpiY >= 1) {
+    // Packed, the pieces go on the sheets, not the model: only each piece
+    // must fit, which the layout checks.
+    const PixelRect footprint = ModelFootprintInBitmap(sheetMetrics, model.ModelMin, model.ModelMax);
+    settings.metrics.PageWidthPx = std::max(footprint.width, sheetMetrics.PageWidthPx);
+    settings.metrics.PageHeightPx = std::max(footprint.height, sheetMetrics.PageHeightPx);
+  }
   SliceRun run(model, settings, sink);
   if (!run.Start()) return kExitPageTooSmall;
   // A model narrower than a pixel passes the fit test on a sheet of no
@@ -215,10 +223,12 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
       holes = PlanAlignHoles(pieces, options.pieces.holeCount, options.pieces.holeDiameterMm);
       std::fputs(DescribeAlignHoles(holes, options.pieces.holeCount).c_str(), stderr);
     }
-    std::vector<MarkedPiece> marked = MarkPieces(pieces, holes, options.pieces);
+    PieceOptions pieceOptions = options.pieces;
+    if (IsOutlineFormat(options.format)) pieceOptions.kerfMm = options.cutter.kerfMm;
+    std::vector<MarkedPiece> marked = MarkPieces(pieces, holes, pieceOptions);
     if (options.pieces.pack) {
       packed = PackPieceSheets(marked, layout, options.sheets.marginMm, options.sheets.gapMm,
-                               !IsOutlineFormat(options.format), options.pieces, sink);
+                               !IsOutlineFormat(options.format), pieceOptions, sink);
       if (!packed.tooLarge.empty()) {
         std::string names;
         for (const std::string& name : packed.tooLarge) names += (names.empty() ? "" : ", ") + name;
@@ -226,7 +236,7 @@ int Export(const ExportOptions& options, ExportDestination& destination) {
       }
       std::fprintf(stderr, "%s\n", PackReport(packed).c_str());
     } else {
-      marks = MakeRunMarks(std::move(marked), options.pieces);
+      marks = MakeRunMarks(std::move(marked), pieceOptions);
       layout.marks = &marks;
     }
   }

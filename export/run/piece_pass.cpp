@@ -3,7 +3,8 @@
 #include "export/sheets/section_pieces.h"
 #include "slicer/outline_chains.h"
 
-std::vector<SlicePieces> CollectSlicePieces(const LoadedModel& model, RunSettings settings, MessageSink& sink) {
+std::vector<SlicePieces> CollectSlicePieces(const LoadedModel& model, RunSettings settings,
+                                            MessageSink& sink) {
   settings.makeBitmaps = false;
   settings.keepSegments = true;
   SliceRun run(model, settings, sink);

@@ -11,7 +11,8 @@
 
 // The pieces of every slice the run will export, in run order. `settings`
 // as for the run itself; the pass neither fills nor keeps the segments.
-std::vector<SlicePieces> CollectSlicePieces(const LoadedModel& model, RunSettings settings, MessageSink& sink);
+std::vector<SlicePieces> CollectSlicePieces(const LoadedModel& model, RunSettings settings,
+                                            MessageSink& sink);
 
 // A sink that shows nothing: the first pass's warnings come again, in
 // their place, when the second pass cuts the same slices.

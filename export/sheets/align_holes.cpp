@@ -27,7 +27,8 @@ bool PieceCarriesHole(const SectionPiece& piece, PointMm centre, double diameter
 std::vector<PointMm> HolesInPiece(const AlignHoles& holes, const SectionPiece& piece) {
   std::vector<PointMm> inside;
   for (std::size_t i = 0; i < holes.centres.size(); ++i)
-    if (std::find(holes.carriers[i].begin(), holes.carriers[i].end(), piece.slice) != holes.carriers[i].end() &&
+    if (std::find(holes.carriers[i].begin(), holes.carriers[i].end(), piece.slice) !=
+            holes.carriers[i].end() &&
         PieceCarriesHole(piece, holes.centres[i], holes.diameterMm))
       inside.push_back(holes.centres[i]);
   return inside;
@@ -86,9 +87,8 @@ AlignHoles PlanAlignHoles(const std::vector<SlicePieces>& slices, int count, dou
   }
   std::vector<std::pair<std::size_t, std::size_t>> order;
   for (const auto& [window, cellCount] : windows) order.push_back(window);
-  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) {
-    return a.second - a.first > b.second - b.first;
-  });
+  std::stable_sort(order.begin(), order.end(),
+                   [](const auto& a, const auto& b) { return a.second - a.first > b.second - b.first; });
 
   std::vector<std::size_t> best;
   constexpr std::size_t kWindowsTried = 64;
@@ -132,8 +132,9 @@ AlignHoles PlanAlignHoles(const std::vector<SlicePieces>& slices, int count, dou
         for (const auto& [i, least] : candidates) {
           double nearest = std::numeric_limits<double>::infinity();
           for (std::size_t j = 0; j < chosen.size(); ++j)
-            if (j != k) nearest = std::min(nearest, std::hypot(centre(i).x - centre(chosen[j]).x,
-                                                               centre(i).y - centre(chosen[j]).y));
+            if (j != k)
+              nearest = std::min(
+                  nearest, std::hypot(centre(i).x - centre(chosen[j]).x, centre(i).y - centre(chosen[j]).y));
           if (nearest > farthest) {
             farthest = nearest;
             pick = i;

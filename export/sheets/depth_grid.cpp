@@ -97,7 +97,8 @@ DepthGrid MakeDepthGrid(const std::vector<const Ring*>& rings, const MmRect& are
   grid.columns = static_cast<std::int32_t>(std::ceil((area.right - area.left) / cell)) + 2;
   grid.rows = static_cast<std::int32_t>(std::ceil((area.bottom - area.top) / cell)) + 2;
   const std::size_t columns = static_cast<std::size_t>(grid.columns);
-  const std::vector<std::uint8_t> kind = ClassifyCells(rings, grid.left, grid.top, cell, grid.columns, grid.rows);
+  const std::vector<std::uint8_t> kind =
+      ClassifyCells(rings, grid.left, grid.top, cell, grid.columns, grid.rows);
   std::vector<std::uint8_t> inside(kind.size());
   for (std::size_t i = 0; i < kind.size(); ++i) inside[i] = kind[i] == kCellInside;
 

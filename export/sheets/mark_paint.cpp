@@ -7,7 +7,8 @@ namespace {
 
 void SetPixel(PageBitmap& bitmap, std::int32_t c, std::int32_t r, bool ink) {
   if (c < 0 || r < 0 || c >= bitmap.width || r >= bitmap.height) return;
-  std::uint8_t& byte = bitmap.bits[static_cast<std::size_t>(r) * bitmap.bytesPerLine + static_cast<std::size_t>(c / 8)];
+  std::uint8_t& byte =
+      bitmap.bits[static_cast<std::size_t>(r) * bitmap.bytesPerLine + static_cast<std::size_t>(c / 8)];
   const auto bit = static_cast<std::uint8_t>(0x80u >> (c % 8));
   byte = ink ? static_cast<std::uint8_t>(byte & ~bit) : static_cast<std::uint8_t>(byte | bit);
 }
@@ -18,8 +19,10 @@ void PaintLines(PageBitmap& bitmap, const PixelFrame& frame, const std::vector<S
                 std::int32_t thicknessPx, bool ink) {
   const double half = (thicknessPx - 1) / 2.0;
   for (const StrokedLine& line : lines) {
-    const double c1 = (line.x1 - frame.xZeroMm) / frame.pitchXmm, r1 = (line.y1 - frame.yZeroMm) / frame.pitchYmm;
-    const double c2 = (line.x2 - frame.xZeroMm) / frame.pitchXmm, r2 = (line.y2 - frame.yZeroMm) / frame.pitchYmm;
+    const double c1 = (line.x1 - frame.xZeroMm) / frame.pitchXmm,
+                 r1 = (line.y1 - frame.yZeroMm) / frame.pitchYmm;
+    const double c2 = (line.x2 - frame.xZeroMm) / frame.pitchXmm,
+                 r2 = (line.y2 - frame.yZeroMm) / frame.pitchYmm;
     const double longest = std::max(std::fabs(c2 - c1), std::fabs(r2 - r1));
     if (!std::isfinite(longest) || longest > 1e6) continue;
     const auto steps = static_cast<std::int32_t>(std::ceil(longest * 2)) + 1;
@@ -35,9 +38,11 @@ void PaintLines(PageBitmap& bitmap, const PixelFrame& frame, const std::vector<S
 
 void PaintCircleLine(PageBitmap& bitmap, const PixelFrame& frame, double cxMm, double cyMm, double radiusMm,
                      double widthMm, bool ink) {
-  const auto cFirst = static_cast<std::int32_t>(std::floor((cxMm - radiusMm - frame.xZeroMm) / frame.pitchXmm));
+  const auto cFirst =
+      static_cast<std::int32_t>(std::floor((cxMm - radiusMm - frame.xZeroMm) / frame.pitchXmm));
   const auto cLast = static_cast<std::int32_t>(std::ceil((cxMm + radiusMm - frame.xZeroMm) / frame.pitchXmm));
-  const auto rFirst = static_cast<std::int32_t>(std::floor((cyMm - radiusMm - frame.yZeroMm) / frame.pitchYmm));
+  const auto rFirst =
+      static_cast<std::int32_t>(std::floor((cyMm - radiusMm - frame.yZeroMm) / frame.pitchYmm));
   const auto rLast = static_cast<std::int32_t>(std::ceil((cyMm + radiusMm - frame.yZeroMm) / frame.pitchYmm));
   const double inner = std::max(radiusMm - widthMm, 0.0);
   for (std::int32_t r = std::max(rFirst, 0); r <= std::min(rLast, bitmap.height - 1); ++r)

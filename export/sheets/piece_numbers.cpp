@@ -29,7 +29,8 @@ PieceNumber PlacePieceNumber(const SectionPiece& piece, const std::vector<PointM
   for (const Ring& ring : holeRings) rings.push_back(&ring);
   // About 64 cells across the piece's shorter side: the depth is then known
   // to within a few hundredths of the number's largest room.
-  const double shorter = std::min(piece.bounds.right - piece.bounds.left, piece.bounds.bottom - piece.bounds.top);
+  const double shorter =
+      std::min(piece.bounds.right - piece.bounds.left, piece.bounds.bottom - piece.bounds.top);
   const double cell = std::max(shorter / 64, 0.02);
   const DepthGrid grid = MakeDepthGrid(rings, piece.bounds, cell);
   double best = -1;

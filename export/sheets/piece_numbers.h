@@ -10,11 +10,11 @@
 #include "export/sheets/section_pieces.h"
 
 struct NumberStyle {
-  double largestMm = 5.0;   // height of the digits where the piece has room
-  double smallestMm = 1.5;  // below this the number goes beside the piece
-  double besideMm = 2.5;    // height beside the piece
+  double largestMm = 5.0;    // height of the digits where the piece has room
+  double smallestMm = 1.5;   // below this the number goes beside the piece
+  double besideMm = 2.5;     // height beside the piece
   double clearanceMm = 1.0;  // kept free between the number and any edge
-  double strokeMm = 0.2;    // width of the engraved line
+  double strokeMm = 0.2;     // width of the engraved line
 };
 
 struct PieceNumber {

@@ -45,7 +45,8 @@ Mask MakeMask(const PackShape& shape, int turns, double cell, std::int32_t grow)
   const MmRect b = TurnedBounds(shape.bounds, turns);
   MmRect all = b;
   const bool beside = shape.besideWidthMm > 0;
-  const double besideLeft = b.right + shape.besideGapMm, besideTop = (b.top + b.bottom - shape.besideHeightMm) / 2;
+  const double besideLeft = b.right + shape.besideGapMm,
+               besideTop = (b.top + b.bottom - shape.besideHeightMm) / 2;
   if (beside) {
     all.right = besideLeft + shape.besideWidthMm;
     all.top = std::min(all.top, besideTop);
@@ -63,9 +64,11 @@ Mask MakeMask(const PackShape& shape, int turns, double cell, std::int32_t grow)
   const auto columns = static_cast<std::size_t>(mask.columns);
   if (beside) {
     const auto c0 = static_cast<std::int32_t>(std::floor((besideLeft - mask.left) / cell));
-    const auto c1 = static_cast<std::int32_t>(std::floor((besideLeft + shape.besideWidthMm - mask.left) / cell));
+    const auto c1 =
+        static_cast<std::int32_t>(std::floor((besideLeft + shape.besideWidthMm - mask.left) / cell));
     const auto r0 = static_cast<std::int32_t>(std::floor((besideTop - mask.top) / cell));
-    const auto r1 = static_cast<std::int32_t>(std::floor((besideTop + shape.besideHeightMm - mask.top) / cell));
+    const auto r1 =
+        static_cast<std::int32_t>(std::floor((besideTop + shape.besideHeightMm - mask.top) / cell));
     for (std::int32_t r = r0; r <= r1; ++r)
       for (std::int32_t c = c0; c <= c1; ++c) kind[static_cast<std::size_t>(r) * columns + c] = kCellEdge;
   }
@@ -122,7 +125,9 @@ Mask MakeMask(const PackShape& shape, int turns, double cell, std::int32_t grow)
 class SheetCells {
  public:
   SheetCells(std::int32_t columns, std::int32_t rows)
-      : columns_(columns), rows_(rows), taken_(static_cast<std::size_t>(columns) * rows, 0),
+      : columns_(columns),
+        rows_(rows),
+        taken_(static_cast<std::size_t>(columns) * rows, 0),
         freeRun_(static_cast<std::size_t>(columns) * rows) {
     for (std::int32_t r = 0; r < rows; ++r) UpdateRow(r);
   }
@@ -180,10 +185,14 @@ double PackCell(double gapMm) { return std::clamp(gapMm / 4, 0.25, 1.0); }
 
 PointMm QuarterTurn(PointMm p, int turns) {
   switch (((turns % 4) + 4) % 4) {
-    case 1: return {-p.y, p.x};
-    case 2: return {-p.x, -p.y};
-    case 3: return {p.y, -p.x};
-    default: return p;
+    case 1:
+      return {-p.y, p.x};
+    case 2:
+      return {-p.x, -p.y};
+    case 3:
+      return {p.y, -p.x};
+    default:
+      return p;
   }
 }
 
@@ -198,7 +207,8 @@ PackResult PackPieces(const std::vector<PackShape>& shapes, const PackSettings& 
   const auto grow = static_cast<std::int32_t>(std::ceil(settings.gapMm / 2 / cell));
   // The grid covers the usable area and the grown border around it: a
   // piece's own cells then stay inside the usable area.
-  const std::int32_t columns = static_cast<std::int32_t>(std::floor(settings.usableWidthMm / cell)) + 2 * grow;
+  const std::int32_t columns =
+      static_cast<std::int32_t>(std::floor(settings.usableWidthMm / cell)) + 2 * grow;
   const std::int32_t rows = static_cast<std::int32_t>(std::floor(settings.usableHeightMm / cell)) + 2 * grow;
   const double gridLeft = -grow * cell, gridTop = -grow * cell;
 
@@ -214,7 +224,8 @@ PackResult PackPieces(const std::vector<PackShape>& shapes, const PackSettings& 
     for (std::size_t s = 0; s <= sheets.size() && placement.sheet < 0; ++s) {
       if (s == sheets.size()) {
         bool fitsEmpty = false;
-        for (const Mask& mask : masks) fitsEmpty = fitsEmpty || (mask.columns <= columns && mask.rows <= rows);
+        for (const Mask& mask : masks)
+          fitsEmpty = fitsEmpty || (mask.columns <= columns && mask.rows <= rows);
         if (!fitsEmpty) break;
         sheets.emplace_back(columns, rows);
       }

@@ -52,6 +52,7 @@ RunMarks MakeRunMarks(std::vector<MarkedPiece> pieces, const PieceOptions& optio
     SliceMarks& slice = marks.slices[m.piece.slice];
     slice.holeDiameterMm = options.holeDiameterMm;
     slice.strokeMm = options.number.strokeMm;
+    slice.kerfMm = options.kerfMm;
     slice.pieces.push_back(std::move(m));
   }
   return marks;
@@ -74,7 +75,8 @@ void AddSliceMarks(VectorAids& aids, const SliceMarks& marks, const OutlinePlace
   const double dx = place.originXmm - static_cast<double>(place.ModelMinX);
   const double dy = place.originYmm - static_cast<double>(place.ModelMinY);
   for (const MarkedPiece& m : marks.pieces) {
-    for (const PointMm& hole : m.holes) aids.holes.push_back({hole.x + dx, hole.y + dy, marks.holeDiameterMm / 2});
+    for (const PointMm& hole : m.holes)
+      aids.holes.push_back({hole.x + dx, hole.y + dy, (marks.holeDiameterMm - marks.kerfMm) / 2});
     if (m.numbered)
       for (const StrokedLine& line :
            NumberStrokes(m.number, {m.number.centre.x + dx, m.number.centre.y + dy}, marks.strokeMm))
@@ -137,7 +139,7 @@ PackedSheets PackPieceSheets(const std::vector<MarkedPiece>& pieces, const Sheet
     }
     for (const PointMm& hole : m.holes) {
       const PointMm c = Place(hole, at, marginMm);
-      aids[s].holes.push_back({c.x, c.y, options.holeDiameterMm / 2});
+      aids[s].holes.push_back({c.x, c.y, (options.holeDiameterMm - (raster ? 0 : options.kerfMm)) / 2});
     }
     if (!m.numbered) continue;
     PointMm centre;
@@ -145,8 +147,8 @@ PackedSheets PackPieceSheets(const std::vector<MarkedPiece>& pieces, const Sheet
       centre = Place(m.number.centre, at, marginMm);
     } else {
       const MmRect b = TurnedBounds(m.piece.bounds, at.quarterTurns);
-      centre = {b.right + options.number.clearanceMm + options.number.strokeMm / 2 + NumberWidth(m.number) / 2 +
-                    at.dx + marginMm,
+      centre = {b.right + options.number.clearanceMm + options.number.strokeMm / 2 +
+                    NumberWidth(m.number) / 2 + at.dx + marginMm,
                 (b.top + b.bottom) / 2 + at.dy + marginMm};
     }
     const std::vector<StrokedLine> lines = NumberStrokes(m.number, centre, options.number.strokeMm);

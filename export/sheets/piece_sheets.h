@@ -18,11 +18,14 @@
 #include "model/message_sink.h"
 
 struct PieceOptions {
-  bool numbers = false;          // --number-parts
-  int holeCount = 0;             // --align-holes N
-  double holeDiameterMm = 6.0;   // --hole-diameter
-  bool pack = false;             // --pack
+  bool numbers = false;         // --number-parts
+  int holeCount = 0;            // --align-holes N
+  double holeDiameterMm = 6.0;  // --hole-diameter
+  bool pack = false;            // --pack
   NumberStyle number;
+  // The cutter's kerf (SVG, DXF): a hole's cut loop is drawn half of it
+  // inside the hole's edge, so that the hole comes out at its diameter.
+  double kerfMm = 0;
 
   bool Any() const { return numbers || holeCount > 0 || pack; }
 };
@@ -45,6 +48,7 @@ struct SliceMarks {
   std::vector<MarkedPiece> pieces;
   double holeDiameterMm = 6.0;
   double strokeMm = 0.2;
+  double kerfMm = 0;  // as PieceOptions::kerfMm
 };
 struct RunMarks {
   std::map<std::uint32_t, SliceMarks> slices;

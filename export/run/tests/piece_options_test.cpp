@@ -81,13 +81,17 @@ TEST(AlignHoles, KeepTheirWallInEverySectionThatCarriesThem) {
   // holes lie in the square's middle 22 mm, so slices 7 and 8 carry them too.
   std::vector<SlicePieces> stack;
   for (std::uint32_t n = 1; n <= 9; ++n) {
-    if (n == 6) stack.push_back(Slice(n, {Rectangle(15, 15, 25, 25)}));
-    else if (n == 9) stack.push_back(Slice(n, {Rectangle(100, 0, 140, 40)}));
-    else stack.push_back(Slice(n, {Rectangle(0, 0, 40, 40)}));
+    if (n == 6)
+      stack.push_back(Slice(n, {Rectangle(15, 15, 25, 25)}));
+    else if (n == 9)
+      stack.push_back(Slice(n, {Rectangle(100, 0, 140, 40)}));
+    else
+      stack.push_back(Slice(n, {Rectangle(0, 0, 40, 40)}));
   }
   const AlignHoles holes = PlanAlignHoles(stack, 2, 6.0);
   ASSERT_EQ(holes.centres.size(), 2u);
-  EXPECT_GE(std::hypot(holes.centres[0].x - holes.centres[1].x, holes.centres[0].y - holes.centres[1].y), 12.0);
+  EXPECT_GE(std::hypot(holes.centres[0].x - holes.centres[1].x, holes.centres[0].y - holes.centres[1].y),
+            12.0);
   for (std::size_t h = 0; h < 2; ++h) {
     EXPECT_EQ(holes.carriers[h], (std::vector<std::uint32_t>{1, 2, 3, 4, 5, 7, 8}));
     for (const SlicePieces& slice : stack)
