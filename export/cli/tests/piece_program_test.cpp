@@ -127,6 +127,11 @@ TEST_F(PieceProgram, PackingReportsTheSheetsAgainstTheAreaBound) {
     const std::vector<fs::path> files = Files(format);
     ASSERT_EQ(files.size(), 1u) << format;
     EXPECT_EQ(files[0].filename().string(), "sheet-001." + format);
+    // A packed folder is the program's own: --force replaces it.
+    EXPECT_EQ(Run({"-o", (dir_ / format).string(), "--format", format, "--increment", "5", "--pack", "--dpi",
+                   "100", "--force"})
+                  .status,
+              0);
   }
   // A piece larger than the sheet inside its margin.
   const ProgramRun run = Run({"-o", (dir_ / "small.pdf").string(), "--increment", "5", "--pack", "--paper",
