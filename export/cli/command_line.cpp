@@ -116,11 +116,11 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
   // Aids for building the stack; without them every page is the window's.
   SheetOptions& sheets = options.sheets;
   const auto millimetres = CLI::Range(0.0, 1000.0);
-  app.add_flag("--label", sheets.label, "Print \"12/87  z 14.30 mm\" beside each section, outside the model");
+  auto* label = app.add_flag("--label", sheets.label, "Print \"12/87  z 14.30 mm\" beside each section, outside the model");
   auto* marks =
       app.add_flag("--marks", sheets.marks, "Registration crosses at the same places on every sheet");
   app.add_flag("--dowels", sheets.dowels, "With --marks: a circle to punch around each cross")->needs(marks);
-  app.add_flag("--mirror", sheets.mirror, "Mirror the sections left-right");
+  auto* mirror = app.add_flag("--mirror", sheets.mirror, "Mirror the sections left-right");
   auto* tile = app.add_flag("--tile", sheets.tile,
                             "Print a section larger than the sheet over a grid of sheets, with crop marks");
   app.add_option("--overlap", sheets.overlapMm, "With --tile: band printed on both neighbours, mm")
@@ -132,10 +132,10 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
       ->excludes(tile)
       ->excludes(nest)
       ->excludes("--offset");
-  app.add_option("--gap", sheets.gapMm, "With --nest and --overview: space between sections, mm")
+  app.add_option("--gap", sheets.gapMm, "With --nest, --overview and --pack: space between sections, mm")
       ->check(millimetres)
       ->default_str("4");
-  app.add_flag("--overview", sheets.overview,
+  auto* overview = app.add_flag("--overview", sheets.overview,
                "A contact sheet of every slice (PDF: the first page; PNG, SVG: overview.png, overview.svg)");
   app.add_option("--margin", sheets.marginMm, "Sheet edge kept free for marks and labels, mm")
       ->check(millimetres)
@@ -157,6 +157,24 @@ int ReadCommandLine(int argc, char** argv, ExportOptions& options) {
                  "SVG, DXF: width of the cut, mm; outlines move half of it away from the material")
       ->check(CLI::Range(0.0, 10.0))
       ->default_str("0");
+
+  // The pieces of the sections as a cutter cuts them out.
+  PieceOptions& pieces = options.pieces;
+  auto* numbers = app.add_flag("--number-parts", pieces.numbers,
+                               "Engrave each piece's slice number (\"12\", \"12b\") inside it, or beside it");
+  auto* holes = app.add_option("--align-holes", pieces.holeCount,
+                               "N holes through the stack, the same places in every section with room")
+                    ->check(CLI::Range(1, 32));
+  app.add_option("--hole-diameter", pieces.holeDiameterMm, "With --align-holes: hole diameter, mm")
+      ->check(CLI::Range(0.1, 100.0))
+      ->default_str("6")
+      ->needs(holes);
+  auto* pack = app.add_flag("--pack", pieces.pack,
+                            "Lay the pieces of all slices on as few sheets as fit, --gap apart, numbered");
+  for (CLI::Option* pieceOption : {numbers, holes, pack}) pieceOption->excludes(tile)->excludes(mirror);
+  pack->excludes(nest)->excludes(label)->excludes(marks)->excludes(overview);
+  numbers->excludes(nest);
+  holes->excludes(nest);
 
   try {
     app.parse(argc, argv);

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/sheets/piece_sheets.h"
 #include "export/sheets/sheet_plan.h"
 #include "export/vector/cutter_options.h"
 #include "model/model_transforms.h"
@@ -66,6 +67,7 @@ struct ExportOptions {
   bool center = false;  // the section centred on the sheet instead of at --offset
   SheetOptions sheets;   // --label, --marks, --mirror, --tile, --nest, --overview and their sizes
   CutterOptions cutter;  // --cut-style, --cut-colour, --engrave-colour, --kerf (SVG and DXF)
+  PieceOptions pieces;   // --number-parts, --align-holes, --hole-diameter, --pack
 };
 
 // "x:2", "Z:-90": the axis letter and the value text; nothing when malformed.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include "export/raster/png_writer.h"
 #include "export/run/exit_status.h"
 #include "export/run/output_target.h"
+#include "export/run/piece_pass.h"
 #include "export/run/progress_bar.h"
 #include "export/run/repair_report.h"
 #include "export/run/run_guards.h"
@@ -309,6 +311,13 @@ int Export(const ExportOptions& given, ExportDestination& destination) {
     settings.metrics.PageWidthPx = footprint.width;
     settings.metrics.PageHeightPx = footprint.height;
   }
+  if (options.pieces.pack && options.dpiX >= 1 && options.dpiY >= 1) {
+    // Packed, the pieces go on the sheets, not the model: only each piece
+    // must fit, which the layout checks.
+    const PixelRect footprint = ModelFootprintInBitmap(sheetMetrics, model.ModelMin, model.ModelMax);
+    settings.metrics.PageWidthPx = std::max(footprint.width, sheetMetrics.PageWidthPx);
+    settings.metrics.PageHeightPx = std::max(footprint.height, sheetMetrics.PageHeightPx);
+  }
   SliceRun run(model, settings, sink);
   if (!run.Start()) {
     // After the window's pixels, what the user can change.
@@ -373,11 +382,6 @@ int Export(const ExportOptions& given, ExportDestination& destination) {
     if (!IsOutlineFormat(options.format)) composer = std::make_unique<SheetComposer>(plan);
   }
 
-  if (!destination.Open(error)) return Fail(kExitCannotWrite, error);
-  const std::unique_ptr<SheetWriter> writer =
-      destination.MakeWriter(options, NumberDigits(run.LastExpectedSlice()),
-                             SliceInkLimit(sheetMetrics, model.ModelMin, model.ModelMax), sink);
-
   SheetLayout layout;
   layout.widthPx = sheetMetrics.PageWidthPx;
   layout.heightPx = sheetMetrics.PageHeightPx;
@@ -395,12 +399,71 @@ int Export(const ExportOptions& given, ExportDestination& destination) {
     layout.outlineComposer = outlineComposer.get();
   }
 
+  // The piece options look at every slice's pieces first: a pass that cuts
+  // and chains, without filling.
+  RunMarks marks;
+  PackedSheets packed;
+  if (options.pieces.Any()) {
+    std::vector<SlicePieces> pieces;
+    if (options.pieces.pack) {
+      pieces = CollectSlicePieces(model, settings, sink);
+    } else {
+      // The second pass shows the cut's warnings in their place.
+      SilentSink silent(sink.DecimalSeparator());
+      pieces = CollectSlicePieces(model, settings, silent);
+    }
+    AlignHoles holes;
+    if (options.pieces.holeCount > 0) {
+      holes = PlanAlignHoles(pieces, options.pieces.holeCount, options.pieces.holeDiameterMm);
+      // One message a line, so that each says whose it is.
+      const std::string description = DescribeAlignHoles(holes, options.pieces.holeCount);
+      for (std::size_t begin = 0, end; begin < description.size(); begin = end + 1) {
+        end = description.find('\n', begin);
+        if (end == std::string::npos) end = description.size();
+        sink.ShowError(description.substr(begin, end - begin));
+      }
+    }
+    PieceOptions pieceOptions = options.pieces;
+    if (IsOutlineFormat(options.format)) pieceOptions.kerfMm = options.cutter.kerfMm;
+    std::vector<MarkedPiece> marked = MarkPieces(pieces, holes, pieceOptions);
+    if (options.pieces.pack) {
+      packed = PackPieceSheets(marked, layout, options.sheets.marginMm, options.sheets.gapMm,
+                               !IsOutlineFormat(options.format), pieceOptions, sink);
+      if (!packed.tooLarge.empty()) {
+        std::string names;
+        for (const std::string& name : packed.tooLarge) names += (names.empty() ? "" : ", ") + name;
+        return Fail(kExitPageTooSmall, "pieces larger than the sheet inside its margin: " + names);
+      }
+      sink.ShowError(PackReport(packed));
+    } else {
+      marks = MakeRunMarks(std::move(marked), pieceOptions);
+      layout.marks = &marks;
+    }
+  }
+
+  if (!destination.Open(error)) return Fail(kExitCannotWrite, error);
+  const std::unique_ptr<SheetWriter> writer =
+      destination.MakeWriter(options, NumberDigits(run.LastExpectedSlice()),
+                             SliceInkLimit(sheetMetrics, model.ModelMin, model.ModelMax), sink);
+
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), run.ExpectedPages());
   sink.SetProgressBar(&progress);
   bool writeFailed = false;
   std::uint32_t slicesWritten = 0;
   std::uint64_t sheetsWritten = 0;
-  {
+  if (options.pieces.pack) {
+    // The sheets are complete: written in order, with no slices to cut.
+    for (Sheet& sheet : packed.sheets) {
+      if (gSignal != 0) break;
+      writer->PrepareSheet(sheet);
+      if (!writer->WriteSheet(sheet)) {
+        writeFailed = true;
+        break;
+      }
+      ++slicesWritten;
+      ++sheetsWritten;
+    }
+  } else {
     SheetPipeline pipeline(*writer, layout);
     SliceResult slice;
     while (gSignal == 0 && run.Next(slice)) {

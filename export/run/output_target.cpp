@@ -22,14 +22,15 @@ void DiscardAtExit() {
 }
 
 // Only what this program writes into a folder: slice-*.png, slice-*.svg and slice-*.dxf,
-// and with the sheet options slices-*.png and overview*.png.
+// and with the sheet options slices-*.png and overview*.png, with --pack sheet-*.
 bool HoldsOnlySliceFiles(const std::string& folder) {
   std::error_code ec;
   for (const fs::directory_entry& entry : fs::directory_iterator(folder, ec)) {
     const std::string name = entry.path().filename().string();
     const std::string ext = entry.path().extension().string();
     const bool ours =
-        name.rfind("slice-", 0) == 0 || name.rfind("slices-", 0) == 0 || name.rfind("overview", 0) == 0;
+        name.rfind("slice-", 0) == 0 || name.rfind("slices-", 0) == 0 || name.rfind("overview", 0) == 0 ||
+        name.rfind("sheet-", 0) == 0;
     if (!entry.is_regular_file() || !ours || (ext != ".png" && ext != ".svg" && ext != ".dxf")) return false;
   }
   return !ec;

@@ -2,6 +2,7 @@
 
 #include "export/sheets/option_sheets.h"
 #include "export/sheets/outline_sheets.h"
+#include "export/sheets/piece_sheets.h"
 #include "slicer/scan_row_arithmetic.h"
 
 Sheet BlankSheet(const SheetLayout& layout) {
@@ -17,7 +18,9 @@ Sheet BlankSheet(const SheetLayout& layout) {
   return sheet;
 }
 
-std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& layout) {
+namespace {
+
+std::vector<Sheet> ComposeSliceSheets(const SliceResult& slice, const SheetLayout& layout) {
   if (layout.composer != nullptr) return ComposeOptionSheets(slice, layout);
   if (layout.outlineComposer != nullptr) return layout.outlineComposer->AddSlice(slice);
   Sheet sheet = BlankSheet(layout);
@@ -36,6 +39,22 @@ std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& la
   }
   std::vector<Sheet> sheets;
   sheets.push_back(std::move(sheet));
+  return sheets;
+}
+
+}  // namespace
+
+std::vector<Sheet> ComposeSheets(const SliceResult& slice, const SheetLayout& layout) {
+  const SliceMarks* marks = layout.marks != nullptr ? layout.marks->Find(slice.sliceNumber) : nullptr;
+  if (marks == nullptr) return ComposeSliceSheets(slice, layout);
+  // Into the slice's own pixels before any sheet copies them.
+  if (slice.bitmap && layout.dpiX >= 1 && layout.dpiY >= 1)
+    PaintSliceMarks(*slice.bitmap, *marks, layout.ModelMinX, layout.ModelMinY, layout.dpiX, layout.dpiY);
+  std::vector<Sheet> sheets = ComposeSliceSheets(slice, layout);
+  for (Sheet& sheet : sheets)
+    for (const PlacedOutline& outline : sheet.outlines)
+      if (outline.segments == &slice.segments && !outline.placement.mirrored && outline.placement.shrink == 1)
+        AddSliceMarks(sheet.aids, *marks, outline.placement);
   return sheets;
 }
 

@@ -71,6 +71,7 @@ struct Sheet {
 
 class SheetComposer;
 class OutlineSheetComposer;
+struct RunMarks;
 
 // The sheet as the run's settings make it, the same for every slice.
 struct SheetLayout {
@@ -85,6 +86,9 @@ struct SheetLayout {
   SheetComposer* composer = nullptr;
   // The same for outline outputs (SVG), which have segments, not bitmaps.
   OutlineSheetComposer* outlineComposer = nullptr;
+  // The piece options' numbers and holes on each slice's pieces
+  // (export/sheets/piece_sheets.h); none without them.
+  const RunMarks* marks = nullptr;
 };
 
 // A sheet of the layout's size, resolution and colour, holding nothing yet.

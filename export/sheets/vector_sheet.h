@@ -45,11 +45,22 @@ struct StrokedRing {
   double cx = 0, cy = 0, rx = 0, ry = 0, widthMm = 0;
 };
 
+// A circle cut through the material (an alignment hole): to a cutter a cut
+// loop, a hole in the piece.
+struct CutCircle {
+  double cx = 0, cy = 0, r = 0;
+};
+
 struct VectorAids {
   std::vector<SheetText> labels;       // slice labels, tile labels, overview numbers
   std::vector<StrokedLine> crosses;    // registration marks
   std::vector<StrokedRing> dowels;     // circles to punch around the crosses
   std::vector<StrokedLine> cropMarks;  // tile edges
+  std::vector<StrokedLine> engraving;  // piece numbers in single strokes, for a laser to engrave
+  std::vector<CutCircle> holes;        // alignment holes through the pieces
 
-  bool Empty() const { return labels.empty() && crosses.empty() && dowels.empty() && cropMarks.empty(); }
+  bool Empty() const {
+    return labels.empty() && crosses.empty() && dowels.empty() && cropMarks.empty() && engraving.empty() &&
+           holes.empty();
+  }
 };

@@ -167,6 +167,10 @@ class SheetEntities {
       for (const StrokedLine& line : *lines)
         dxf_.writeLine(dw_, DL_LineData(line.x1, Up(line.y1), 0, line.x2, Up(line.y2), 0), marks_);
     }
+    // Piece numbers are engraved; alignment holes are cut loops.
+    for (const StrokedLine& line : aids.engraving)
+      dxf_.writeLine(dw_, DL_LineData(line.x1, Up(line.y1), 0, line.x2, Up(line.y2), 0), engrave_);
+    for (const CutCircle& hole : aids.holes) dxf_.writeCircle(dw_, DL_CircleData(hole.cx, Up(hole.cy), 0, hole.r), cut_);
     for (const StrokedRing& ring : aids.dowels) {
       if (ring.rx == ring.ry) {
         dxf_.writeCircle(dw_, DL_CircleData(ring.cx, Up(ring.cy), 0, ring.rx), marks_);

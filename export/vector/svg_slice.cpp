@@ -255,6 +255,35 @@ void AppendAids(std::string& text, const VectorAids& aids, const AidStyle& style
     for (const StrokedLine& line : aids.cropMarks) AppendLine(text, line, style);
     text += "</g>\n";
   }
+  // Holes: on top of filled pieces in the paper's colour, so the page shows
+  // them as a cutter cuts them; for a cutter, cut lines like the outlines.
+  if (!aids.holes.empty()) {
+    if (style.hairline) {
+      text += "<g id=\"holes\" fill=\"none\" stroke=\"" + style.dowelColour + "\" stroke-width=\"";
+      AppendNumber(text, kHairlineMm);
+      text += "\">\n";
+    } else {
+      text += "<g id=\"holes\" fill=\"#ffffff\" stroke=\"none\">\n";
+    }
+    for (const CutCircle& hole : aids.holes) {
+      text += "<circle cx=\"";
+      AppendNumber(text, hole.cx);
+      text += "\" cy=\"";
+      AppendNumber(text, hole.cy);
+      text += "\" r=\"";
+      AppendNumber(text, hole.r);
+      text += "\"/>\n";
+    }
+    text += "</g>\n";
+  }
+  if (!aids.engraving.empty()) {
+    // The piece numbers, single strokes in the engrave colour (blue unless
+    // the cutter style names another).
+    text += "<g id=\"engraving\" fill=\"none\" stroke=\"" + (style.hairline ? style.labelColour : "#0000ff") +
+            "\" stroke-linecap=\"round\">\n";
+    for (const StrokedLine& line : aids.engraving) AppendLine(text, line, style);
+    text += "</g>\n";
+  }
 }
 
 bool WriteText(std::FILE* out, const std::string& text) {
