@@ -40,7 +40,7 @@ void SheetRow(const Sheet& sheet, std::int32_t row, std::uint8_t* out) {
     // EightColumns.
     const std::int64_t skip = FloorDiv8(-std::int64_t{placed.x});
     const int shift = static_cast<int>(-std::int64_t{placed.x} - skip * 8);
-    const std::int64_t inside = std::max(firstByte, -skip);
+    const std::int64_t inside = std::min(lastByte, std::max(firstByte, -skip));
     const std::int64_t insideEnd =
         std::max(inside, std::min(lastByte, rowBytes - skip - (shift != 0 ? 1 : 0)));
     for (std::int64_t b = firstByte; b < inside; ++b)

@@ -176,7 +176,9 @@ TEST_F(PngWriterTest, ChunksAsLibpngWroteThemAndRowsOfTheSheet) {
                                       static_cast<std::uint8_t>(c.height)};
     ihdr.insert(ihdr.end(), c.ihdrTail.begin(), c.ihdrTail.end());
     EXPECT_EQ(chunks[0].data, ihdr);
-    if (!c.plte.empty()) EXPECT_EQ(chunks[1].data, c.plte);
+    if (!c.plte.empty()) {
+      EXPECT_EQ(chunks[1].data, c.plte);
+    }
     const std::size_t after = c.plte.empty() ? 1 : 2;
     EXPECT_EQ(chunks[after].data, c.phys);
     const std::string text(chunks[after + 1].data.begin(), chunks[after + 1].data.end());
