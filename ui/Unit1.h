@@ -229,12 +229,13 @@ class TForm1 : public QWidget {
   // Re-reads the current printer's metrics into the module state.
   void ReadPrinterMetrics();
   // Browse's load of the file its dialog chose: the reader's result (file
-  // size, 0 refused, -1 model dropped), the window updated to match.
-  std::int64_t LoadModelFile(const std::string& fileName, QObject* Sender);  // browse_and_state.cpp
+  // size, 0 refused, -1 model dropped), the window updated to match
+  // (browse_and_state.cpp, as the one below).
+  std::int64_t LoadModelFile(const std::string& fileName, QObject* Sender);
   // A model named from outside the window (the program's file argument, a
   // file dropped on it) loads exactly as Browse loads it: a refused file
   // reopens Browse's dialog on it. Ignored while Browse is off (during a run).
-  void OpenModelFile(const std::string& fileName);  // browse_and_state.cpp
+  void OpenModelFile(const std::string& fileName);
 
   // A run held on a page that did not reach the print service: says so and
   // leaves only what can act (Continue retries the page, Cancel ends the run).

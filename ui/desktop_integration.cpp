@@ -52,8 +52,8 @@ class ModelDropFilter : public QObject {
 
 void SetDesktopIdentity() {
   QGuiApplication::setDesktopFileName(QString::fromLatin1(kDesktopEntryId));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(kDesktopEntryId) +
-                                    QStringLiteral(".svg")));
+  QApplication::setWindowIcon(
+      QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(kDesktopEntryId) + QStringLiteral(".svg")));
 }
 
 std::optional<std::string> ModelFileArgument(const QStringList& arguments) {

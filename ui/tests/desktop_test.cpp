@@ -247,8 +247,9 @@ class DesktopTest : public QObject {
     QCOMPARE(QGuiApplication::desktopFileName(), QString::fromLatin1(kDesktopEntryId));
     const QImage shown = fx.form->windowIcon().pixmap(QSize(64, 64)).toImage();
     QVERIFY2(!shown.isNull(), "no icon: is Qt's SVG icon plugin (libqt6svg6) installed?");
-    const QImage packaged =
-        QIcon(QStringLiteral(LAMELOR_SOURCE_DIR "/packaging/org.lamelor.Lamelor.svg")).pixmap(QSize(64, 64)).toImage();
+    const QImage packaged = QIcon(QStringLiteral(LAMELOR_SOURCE_DIR "/packaging/org.lamelor.Lamelor.svg"))
+                                .pixmap(QSize(64, 64))
+                                .toImage();
     QCOMPARE(shown, packaged);
     int opaque = 0;
     for (int y = 0; y < shown.height(); ++y)
@@ -267,10 +268,9 @@ class DesktopTest : public QObject {
     QFETCH(QString, lang);
     const QStringList lines = DesktopEntryLines(lang);
     QVERIFY2(!lines.isEmpty(), "desktop entry not found");
-    for (const QString& line :
-         {QStringLiteral("Exec=lamelor %f"), QStringLiteral("MimeType=model/stl;"),
-          QStringLiteral("Icon=") + QString::fromLatin1(kDesktopEntryId),
-          QStringLiteral("StartupWMClass=") + QCoreApplication::applicationName()})
+    for (const QString& line : {QStringLiteral("Exec=lamelor %f"), QStringLiteral("MimeType=model/stl;"),
+                                QStringLiteral("Icon=") + QString::fromLatin1(kDesktopEntryId),
+                                QStringLiteral("StartupWMClass=") + QCoreApplication::applicationName()})
       QVERIFY2(lines.contains(line), qPrintable(line));
   }
 
