@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "model/file_reading.h"
@@ -79,6 +80,53 @@ bool PlyHeaderIsSound(const std::string& path, std::string& reason) {
   return true;
 }
 
+// assimp 5.2.5's OFF importer reads past its vertices (a crash) on face
+// lines that are not a corner count followed by that many indices of
+// existing vertices (found by mesh_import_fuzz). Every face line is checked
+// first: lines after the counts, blank lines and comments left out, the
+// vertices first, then the faces.
+bool OffFacesAreSound(const std::string& path, std::uint64_t fileSize, std::uint64_t vertices,
+                      std::uint64_t faces, std::string& reason) {
+  std::string text;
+  if (!ReadStart(path, static_cast<std::size_t>(fileSize), text, fileSize)) {
+    reason = "the file cannot be opened";
+    return false;
+  }
+  std::string_view rest(text);
+  NextWord(rest);  // the keyword
+  for (int i = 0; i < 3 && !rest.empty(); ++i) {
+    // The three counts, then the end of their line.
+    if (i == 2) {
+      const std::size_t end = rest.find('\n');
+      rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    } else {
+      NextWord(rest);
+    }
+  }
+  std::uint64_t line = 0;
+  while (!rest.empty() && line < vertices + faces) {
+    const std::size_t end = rest.find('\n');
+    std::string_view words = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    const std::size_t hash = words.find('#');
+    if (hash != std::string_view::npos) words = words.substr(0, hash);
+    std::string_view probe = words;
+    if (NextWord(probe).empty()) continue;
+    if (line++ < vertices) continue;
+    std::uint64_t corners = 0;
+    if (!ParseCount(NextWord(words), corners)) break;
+    for (std::uint64_t k = 0; k < corners; ++k) {
+      std::uint64_t index = 0;
+      if (!ParseCount(NextWord(words), index) || index >= vertices) {
+        reason =
+            "face " + std::to_string(line - vertices) + " is not a corner count and that many vertex indices";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
 // The same for OFF: assimp 5.2.5 reserves the vertex and face counts of the
 // header ("OFF\n2000000000 1 0\n" ran for over a minute and two gigabytes).
 // A vertex line takes at least 6 bytes ("0 0 0\n"), a face line 2 ("0\n").
@@ -99,7 +147,7 @@ bool OffCountsFit(const std::string& path, std::string& reason) {
     reason = "the header announces more vertices and faces than the file can hold";
     return false;
   }
-  return true;
+  return OffFacesAreSound(path, fileSize, vertices, faces, reason);
 }
 
 }  // namespace

@@ -158,10 +158,9 @@ def x_file():
 
 
 def ac3d():
-    return ("AC3Db\nMATERIAL \"m\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.5 0.5 0.5  shi 10  trans 0\n"
-            "OBJECT world\nkids 1\nOBJECT poly\nname \"tet\"\nloc 1 0 0\nnumvert 4\n" +
+    return ("AC3Db\nOBJECT world\nkids 1\nOBJECT poly\nname \"tet\"\nloc 1 0 0\nnumvert 4\n" +
             "".join("%g %g %g\n" % c for c in CORNERS) + "numsurf 4\n" +
-            "".join("SURF 0x10\nmat 0\nrefs 3\n%d 0 0\n%d 0 0\n%d 0 0\n" % t for t in TRIANGLES) + "kids 0\n")
+            "".join("SURF 0x10\nrefs 3\n%d 0 0\n%d 0 0\n%d 0 0\n" % t for t in TRIANGLES) + "kids 0\n")
 
 
 def ms3d():

@@ -436,6 +436,19 @@ TEST_F(MeshReaderTest, HeadersAnnouncingMoreThanTheFileHoldsAreRefused) {
   }
 }
 
+// Found by mesh_import_fuzz: assimp 5.2.5's OFF importer crashes (reads
+// past its vertices) on face lines that are not a count and that many
+// vertex indices; every face line is checked before assimp sees the file.
+TEST_F(MeshReaderTest, OffFaceLinesAreCheckedBeforeAssimp) {
+  StlImage image;
+  RecordingSink sink;
+  const std::string path = Write("garbled.off", "OFF\n4 2 0\n0 0 0\n4 0 0\n0 5 0\n0 0 6\n4 4 0\n[03\n");
+  EXPECT_EQ(ReadAnyMesh(path, image, sink), 0);
+  ASSERT_EQ(sink.messages.size(), 1u);
+  EXPECT_EQ(sink.messages[0], path + ": cannot read as OFF (" + AssimpVersionText() +
+                                  "): face 1 is not a corner count and that many vertex indices");
+}
+
 // A refused file leaves the old model alone and says who could not read it.
 TEST_F(MeshReaderTest, UnreadableFilesNameTheFileFormatLibraryAndReason) {
   const std::string assimp = AssimpVersionText(), lib3mf = Lib3mfVersionText();
