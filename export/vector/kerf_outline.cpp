@@ -113,9 +113,9 @@ std::string KerfWarning(std::uint32_t sliceNumber, double kerfMm, const KerfChan
   std::string text = "Warning - Slice " + std::to_string(sliceNumber) + ": the " +
                      std::string(kerf, WriteShortestNumber(kerf, kerfMm)) + " mm kerf ";
   if (changes.closedHoles > 0) text += "closes " + Counted(changes.closedHoles, "hole", "holes");
-  if (changes.closedHoles > 0 && merged) text += "; ";
+  if (changes.closedHoles > 0 && merged) text += " and ";
   if (merged)
-    text += Counted(changes.piecesBefore, "piece", "pieces") + " merge into " +
+    text += "merges " + Counted(changes.piecesBefore, "piece", "pieces") + " into " +
             std::to_string(changes.piecesAfter);
   return text;
 }
