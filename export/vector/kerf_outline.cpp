@@ -120,20 +120,35 @@ std::string KerfWarning(std::uint32_t sliceNumber, double kerfMm, const KerfChan
   return text;
 }
 
-void PrepareOutlines(Sheet& sheet, double kerfMm, MessageSink& sink, std::uint32_t& lastReported) {
+void PrepareOutlines(Sheet& sheet, double kerfMm, MessageSink& sink, OutlinePreparation& state) {
   for (PlacedOutline& outline : sheet.outlines) {
+    const std::uint32_t slice = outline.sliceNumber != 0 ? outline.sliceNumber : sheet.sliceNumber;
+    // Only tiles are clipped, and a tile sheet holds one slice: its number
+    // names the segments.
+    const bool tile = outline.placement.clipped;
+    if (tile && slice == state.tileSlice && state.tileChains) {
+      if (!outline.chains) outline.chains = state.tileChains;
+      if (kerfMm > 0) outline.kerfPieces = state.tilePieces;
+      continue;
+    }
     if (!outline.chains) {
       auto chains = std::make_shared<OutlineChains>();
       ChainOutline(*outline.segments, *chains);
       outline.chains = std::move(chains);
     }
-    if (kerfMm <= 0 || outline.placement.shrink != 1) continue;
-    KerfChanges changes;
-    outline.kerfPieces = std::make_shared<const Pieces>(KerfPieces(*outline.chains, kerfMm, changes));
-    const std::uint32_t slice = outline.sliceNumber != 0 ? outline.sliceNumber : sheet.sliceNumber;
-    if (slice == lastReported) continue;
-    lastReported = slice;
-    if (const std::string warning = KerfWarning(slice, kerfMm, changes); !warning.empty())
-      sink.ShowError(warning);
+    if (kerfMm > 0 && outline.placement.shrink == 1) {
+      KerfChanges changes;
+      outline.kerfPieces = std::make_shared<const Pieces>(KerfPieces(*outline.chains, kerfMm, changes));
+      if (slice != state.lastReported) {
+        state.lastReported = slice;
+        if (const std::string warning = KerfWarning(slice, kerfMm, changes); !warning.empty())
+          sink.ShowError(warning);
+      }
+    }
+    if (tile) {
+      state.tileSlice = slice;
+      state.tileChains = outline.chains;
+      state.tilePieces = outline.kerfPieces;
+    }
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "export/polygons/polygons.h"
@@ -29,9 +30,19 @@ Pieces KerfPieces(const OutlineChains& chains, double kerfMm, KerfChanges& chang
 // when the offset took something away; empty otherwise.
 std::string KerfWarning(std::uint32_t sliceNumber, double kerfMm, const KerfChanges& changes);
 
+// What PrepareOutlines keeps from sheet to sheet: the last slice whose
+// kerf was reported, and the last tiled slice's chains and offset pieces,
+// which every tile of that slice (they come in a row) shares instead of
+// chaining and offsetting the same segments again.
+struct OutlinePreparation {
+  std::uint32_t lastReported = 0;
+  std::uint32_t tileSlice = 0;
+  std::shared_ptr<const OutlineChains> tileChains;
+  std::shared_ptr<const Pieces> tilePieces;
+};
+
 // Chains every outline of the sheet that is not chained yet; with a kerf
 // above 0, offsets the closed loops of every outline drawn at true size
 // (contact sheet thumbnails keep the outline as cut) and reports through
-// `sink` what the offset took away, once per slice: `lastReported` holds
-// the last slice reported (tiles of one slice come in a row).
-void PrepareOutlines(Sheet& sheet, double kerfMm, MessageSink& sink, std::uint32_t& lastReported);
+// `sink` what the offset took away, once per slice.
+void PrepareOutlines(Sheet& sheet, double kerfMm, MessageSink& sink, OutlinePreparation& state);

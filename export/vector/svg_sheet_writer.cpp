@@ -35,9 +35,7 @@ std::string SvgFileName(std::uint32_t sliceNumber, int digits, double sliceZ) {
 SvgSheetWriter::SvgSheetWriter(std::string folder, int digits, MessageSink& sink, const CutterOptions& cutter)
     : folder_(std::move(folder)), digits_(digits), sink_(sink), cutter_(cutter) {}
 
-void SvgSheetWriter::PrepareSheet(Sheet& sheet) {
-  PrepareOutlines(sheet, cutter_.kerfMm, sink_, lastKerfReport_);
-}
+void SvgSheetWriter::PrepareSheet(Sheet& sheet) { PrepareOutlines(sheet, cutter_.kerfMm, sink_, prepared_); }
 
 bool SvgSheetWriter::WriteSheet(const Sheet& sheet) {
   SvgSliceInfo info;
