@@ -244,9 +244,7 @@ std::string DxfFileName(std::uint32_t sliceNumber, int digits, double sliceZ) {
 DxfSheetWriter::DxfSheetWriter(std::string folder, int digits, MessageSink& sink, const CutterOptions& cutter)
     : folder_(std::move(folder)), digits_(digits), sink_(sink), cutter_(cutter) {}
 
-void DxfSheetWriter::PrepareSheet(Sheet& sheet) {
-  PrepareOutlines(sheet, cutter_, true, sink_, lastKerfReport_);
-}
+void DxfSheetWriter::PrepareSheet(Sheet& sheet) { PrepareOutlines(sheet, cutter_, true, sink_, prepared_); }
 
 bool DxfSheetWriter::WriteSheet(const Sheet& sheet) {
   const std::string path = folder_ + "/" +

@@ -18,6 +18,7 @@
 
 #include "export/sheets/sheet_writer.h"
 #include "export/vector/cutter_options.h"
+#include "export/vector/kerf_outline.h"
 #include "model/message_sink.h"
 
 class DxfSheetWriter : public SheetWriter {
@@ -36,7 +37,7 @@ class DxfSheetWriter : public SheetWriter {
   int digits_;
   MessageSink& sink_;
   CutterOptions cutter_;
-  std::uint32_t lastKerfReport_ = 0;
+  OutlinePreparation prepared_;
   std::string text_;  // reused from sheet to sheet
 };
 

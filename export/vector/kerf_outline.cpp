@@ -114,30 +114,45 @@ std::string KerfWarning(std::uint32_t sliceNumber, double kerfMm, const KerfChan
   std::string text = "Warning - Slice " + std::to_string(sliceNumber) + ": the " +
                      std::string(kerf, WriteShortestNumber(kerf, kerfMm)) + " mm kerf ";
   if (changes.closedHoles > 0) text += "closes " + Counted(changes.closedHoles, "hole", "holes");
-  if (changes.closedHoles > 0 && merged) text += "; ";
+  if (changes.closedHoles > 0 && merged) text += " and ";
   if (merged)
-    text += Counted(changes.piecesBefore, "piece", "pieces") + " merge into " +
+    text += "merges " + Counted(changes.piecesBefore, "piece", "pieces") + " into " +
             std::to_string(changes.piecesAfter);
   return text;
 }
 
 void PrepareOutlines(Sheet& sheet, const CutterOptions& cutter, bool cutLines, MessageSink& sink,
-                     std::uint32_t& lastReported) {
+                     OutlinePreparation& state) {
   const double kerfMm = cutter.kerfMm;
+  const bool unite = cutter.repaired && cutLines;
   for (PlacedOutline& outline : sheet.outlines) {
+    const std::uint32_t slice = outline.sliceNumber != 0 ? outline.sliceNumber : sheet.sliceNumber;
+    // Only tiles are clipped, and a tile sheet holds one slice: its number
+    // names the segments.
+    const bool tile = outline.placement.clipped;
+    if (tile && slice == state.tileSlice && state.tileChains) {
+      if (!outline.chains) outline.chains = state.tileChains;
+      if (kerfMm > 0 || unite) outline.kerfPieces = state.tilePieces;
+      continue;
+    }
     if (!outline.chains) {
       auto chains = std::make_shared<OutlineChains>();
       ChainOutline(*outline.segments, *chains, kOutlineGapTolerance, cutter.repaired);
       outline.chains = std::move(chains);
     }
-    const bool unite = cutter.repaired && cutLines;
-    if ((kerfMm <= 0 && !unite) || outline.placement.shrink != 1) continue;
-    KerfChanges changes;
-    outline.kerfPieces = std::make_shared<const Pieces>(KerfPieces(*outline.chains, kerfMm, changes));
-    const std::uint32_t slice = outline.sliceNumber != 0 ? outline.sliceNumber : sheet.sliceNumber;
-    if (slice == lastReported) continue;
-    lastReported = slice;
-    if (const std::string warning = KerfWarning(slice, kerfMm, changes); !warning.empty())
-      sink.ShowError(warning);
+    if ((kerfMm > 0 || unite) && outline.placement.shrink == 1) {
+      KerfChanges changes;
+      outline.kerfPieces = std::make_shared<const Pieces>(KerfPieces(*outline.chains, kerfMm, changes));
+      if (slice != state.lastReported) {
+        state.lastReported = slice;
+        if (const std::string warning = KerfWarning(slice, kerfMm, changes); !warning.empty())
+          sink.ShowError(warning);
+      }
+    }
+    if (tile) {
+      state.tileSlice = slice;
+      state.tileChains = outline.chains;
+      state.tilePieces = outline.kerfPieces;
+    }
   }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "export/polygons/polygons.h"
@@ -28,17 +29,27 @@ struct KerfChanges {
 // rule instead.
 Pieces KerfPieces(const OutlineChains& chains, double kerfMm, KerfChanges& changes);
 
-// "Warning - Slice 12: the 0.2 mm kerf closes 2 holes; 3 pieces merge into 2"
+// "Warning - Slice 12: the 0.2 mm kerf closes 2 holes and merges 3 pieces into 2"
 // when the offset took something away; empty otherwise.
 std::string KerfWarning(std::uint32_t sliceNumber, double kerfMm, const KerfChanges& changes);
+
+// What PrepareOutlines keeps from sheet to sheet: the last slice whose
+// kerf was reported, and the last tiled slice's chains and offset pieces,
+// which every tile of that slice (they come in a row) shares instead of
+// chaining and offsetting the same segments again.
+struct OutlinePreparation {
+  std::uint32_t lastReported = 0;
+  std::uint32_t tileSlice = 0;
+  std::shared_ptr<const OutlineChains> tileChains;
+  std::shared_ptr<const Pieces> tilePieces;
+};
 
 // Chains every outline of the sheet that is not chained yet; with a kerf
 // above 0, offsets the closed loops of every outline drawn at true size
 // (contact sheet thumbnails keep the outline as cut) and reports through
-// `sink` what the offset took away, once per slice: `lastReported` holds
-// the last slice reported (tiles of one slice come in a row).
+// `sink` what the offset took away, once per slice.
 // `cutLines`: the outlines become lines a cutter follows (DXF, hairline
 // SVG), so a repaired outline's overlapping loops are replaced by their
 // union, as the page fills them, even without a kerf.
 void PrepareOutlines(Sheet& sheet, const CutterOptions& cutter, bool cutLines, MessageSink& sink,
-                     std::uint32_t& lastReported);
+                     OutlinePreparation& state);

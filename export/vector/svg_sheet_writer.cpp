@@ -36,7 +36,7 @@ SvgSheetWriter::SvgSheetWriter(std::string folder, int digits, MessageSink& sink
     : folder_(std::move(folder)), digits_(digits), sink_(sink), cutter_(cutter) {}
 
 void SvgSheetWriter::PrepareSheet(Sheet& sheet) {
-  PrepareOutlines(sheet, cutter_, cutter_.style == CutStyle::Hairline, sink_, lastKerfReport_);
+  PrepareOutlines(sheet, cutter_, cutter_.style == CutStyle::Hairline, sink_, prepared_);
 }
 
 bool SvgSheetWriter::WriteSheet(const Sheet& sheet) {

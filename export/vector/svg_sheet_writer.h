@@ -7,6 +7,7 @@
 
 #include "export/sheets/sheet_writer.h"
 #include "export/vector/cutter_options.h"
+#include "export/vector/kerf_outline.h"
 #include "export/vector/svg_slice.h"
 #include "model/message_sink.h"
 
@@ -25,7 +26,7 @@ class SvgSheetWriter : public SheetWriter {
   int digits_;
   MessageSink& sink_;
   CutterOptions cutter_;
-  std::uint32_t lastKerfReport_ = 0;
+  OutlinePreparation prepared_;
   std::vector<SvgOutline> outlines_;  // reused from sheet to sheet
   std::string text_;
 };

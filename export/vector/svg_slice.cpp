@@ -118,12 +118,9 @@ class LoopPath {
   bool any_ = false;
 };
 
+// "x,y x,y ...", as polylines list their points.
 template <typename Points>
-void AppendPolyline(std::string& text, const std::string& colour, std::uint32_t count,
-                    const Points& pointAt) {
-  text += "<polyline fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"";
-  AppendNumber(text, kOpenChainStrokeMm);
-  text += "\" points=\"";
+void AppendPoints(std::string& text, std::uint32_t count, const Points& pointAt) {
   for (std::uint32_t i = 0; i < count; ++i) {
     if (i != 0) text += ' ';
     const MmPoint p = pointAt(i);
@@ -131,6 +128,15 @@ void AppendPolyline(std::string& text, const std::string& colour, std::uint32_t 
     text += ',';
     AppendNumber(text, p.y);
   }
+}
+
+template <typename Points>
+void AppendPolyline(std::string& text, const std::string& colour, std::uint32_t count,
+                    const Points& pointAt) {
+  text += "<polyline fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"";
+  AppendNumber(text, kOpenChainStrokeMm);
+  text += "\" points=\"";
+  AppendPoints(text, count, pointAt);
   text += "\"/>\n";
 }
 
@@ -145,17 +151,6 @@ void AppendOutline(std::string& text, const OutlineGeometry& outline, const std:
   ForEachOpenChain(outline, [&](std::uint32_t count, const auto& pointAt) {
     AppendPolyline(text, colour, count, pointAt);
   });
-}
-
-template <typename Points>
-void AppendPoints(std::string& text, std::uint32_t count, const Points& pointAt) {
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (i != 0) text += ' ';
-    const MmPoint p = pointAt(i);
-    AppendNumber(text, p.x);
-    text += ',';
-    AppendNumber(text, p.y);
-  }
 }
 
 // Hairline: the loops as one unfilled path and the open chains as

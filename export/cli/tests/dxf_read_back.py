@@ -152,6 +152,7 @@ def main():
             (plate, ["--increment", "5", "--label", "--marks", "--dowels", "--mirror"]),
             (plate, ["--increment", "5", "--nest", "--label"]),
             (plate, ["--increment", "10", "--tile", "--label", "--paper", "40x40", "--margin", "4"]),
+            (plate, ["--increment", "10", "--tile", "--paper", "40x40", "--margin", "4", "--kerf", "0.2"]),
         ]
         torus = os.path.join(models, "torus.stl")
         if models and os.path.exists(torus):
