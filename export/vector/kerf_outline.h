@@ -25,7 +25,7 @@ struct KerfChanges {
 // few points as the outline. Open chains enclose nothing and are not moved.
 Pieces KerfPieces(const OutlineChains& chains, double kerfMm, KerfChanges& changes);
 
-// "Warning - Slice 12: the 0.2 mm kerf closes 2 holes; 3 pieces merge into 2"
+// "Warning - Slice 12: the 0.2 mm kerf closes 2 holes and merges 3 pieces into 2"
 // when the offset took something away; empty otherwise.
 std::string KerfWarning(std::uint32_t sliceNumber, double kerfMm, const KerfChanges& changes);
 

@@ -180,7 +180,7 @@ TEST_F(CutterProgram, KerfMovesOutlinesHalfTheCutAwayFromTheMaterial) {
   }
 }
 
-TEST_F(CutterProgram, KerfSaysWhichSliceLosesAHole) {
+TEST_F(CutterProgram, KerfSaysWhichSliceLosesAHoleOrMergesPieces) {
   // A 0.15 mm hole: the 0.1 mm each side of a 0.2 mm kerf closes it.
   const std::string model = Model("pin.stl", PlateWithHole(20, 20, 10, 10, 0.15f));
   const ProgramRun run = Run({model, "-o", (dir_ / "out").string(), "--format", "dxf", "--increment", "10",
@@ -188,6 +188,15 @@ TEST_F(CutterProgram, KerfSaysWhichSliceLosesAHole) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("Warning - Slice 1: the 0.2 mm kerf closes 1 hole\n"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("Warning - Slice 2: the 0.2 mm kerf closes 1 hole\n"), std::string::npos) << run.err;
+
+  // Two blocks 0.1 mm apart: the cut between them is narrower than the kerf.
+  std::vector<TestFacet> blocks = BoxFacets({0, 0, 0}, {10, 10, 20});
+  const std::vector<TestFacet> second = BoxFacets({10.1f, 0, 0}, {20, 10, 20});
+  blocks.insert(blocks.end(), second.begin(), second.end());
+  const ProgramRun merged = Run({Model("blocks.stl", blocks), "-o", (dir_ / "merged").string(), "--format",
+                                 "svg", "--increment", "10", "--last", "1", "--kerf", "0.2", "--quiet"});
+  ASSERT_EQ(merged.status, 0) << merged.err;
+  EXPECT_EQ(merged.err, "Warning - Slice 1: the 0.2 mm kerf merges 2 pieces into 1\n");
 }
 
 TEST_F(CutterProgram, HairlineStrokesOutlinesInTheCutColourAndLabelsInTheEngraveColour) {

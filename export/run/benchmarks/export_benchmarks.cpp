@@ -2,7 +2,9 @@
 // through the same run, sheets, pipeline and writer as the program, written
 // to /dev/null. Reports ms per page, pages per second and the peak resident
 // memory against model image + height index + three pages; and the same run
-// to SVG, slices per second.
+// to SVG, slices per second; and for a cutter, SVG and DXF with a 0.2 mm
+// kerf, slices per second of wall time and the CPU time per slice of both
+// threads (the figure that holds when other work shares the cores).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>
@@ -11,11 +13,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "export/run/export_options.h"
-#include "export/sheets/ink_box.h"
 #include "export/raster/pdf_writer.h"
+#include "export/run/export_options.h"
 #include "export/run/sheet_pipeline.h"
 #include "export/run/slice_run.h"
+#include "export/sheets/ink_box.h"
+#include "export/vector/dxf_sheet_writer.h"
 #include "export/vector/svg_sheet_writer.h"
 #include "model/model_bounds.h"
 #include "model/stl_reader.h"
@@ -134,6 +137,55 @@ void BM_RobotToSvg(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RobotToSvg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+double ProcessCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Arguments: 0 SVG, 1 DXF; the kerf in micrometres; 1 for the hairline style.
+void BM_RobotForCutter(benchmark::State& state) {
+  QuietSink sink;
+  LoadedModel model;
+  if (!LoadRobot(model, sink)) {
+    state.SkipWithError("robot-support-750k.stl not found (shared models absent)");
+    return;
+  }
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / "lamelor-export-cutter-benchmark";
+  std::filesystem::create_directories(folder);
+  const RunSettings settings = A4At600(true);
+  CutterOptions cutter;
+  cutter.kerfMm = static_cast<double>(state.range(1)) / 1000;
+  if (state.range(2) == 1) cutter.style = CutStyle::Hairline;
+  std::uint32_t pages = 0;
+  double cpu = 0;
+  for (auto _ : state) {
+    const double start = ProcessCpuSeconds();
+    std::unique_ptr<SheetWriter> writer;
+    if (state.range(0) == 0)
+      writer = std::make_unique<SvgSheetWriter>(folder.string(), 4, sink, cutter);
+    else
+      writer = std::make_unique<DxfSheetWriter>(folder.string(), 4, sink, cutter);
+    pages = RunAll(model, settings, *writer, sink);
+    cpu += ProcessCpuSeconds() - start;
+  }
+  std::filesystem::remove_all(folder);
+  state.counters["slices_per_s"] =
+      benchmark::Counter(static_cast<double>(pages), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["cpu_ms_per_slice"] = cpu * 1000 / (static_cast<double>(pages) * state.iterations());
+}
+BENCHMARK(BM_RobotForCutter)
+    ->ArgNames({"dxf", "kerf_um", "hairline"})
+    ->Args({0, 200, 0})
+    ->Args({0, 200, 1})
+    ->Args({1, 0, 0})
+    ->Args({1, 200, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 }  // namespace
 

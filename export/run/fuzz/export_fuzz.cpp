@@ -93,9 +93,10 @@ std::int64_t PaperMicrometres(std::uint8_t byte, std::int32_t dpi) {
 }
 
 // Header bytes:
-//  0  format (low 2 bits: pdf, png, svg, pdf), bit 2 from the bottom, bit 3
+//  0  format (low 2 bits: pdf, png, svg, dxf), bit 2 from the bottom, bit 3
 //     offset in pixels, high nibble a transform (0..11 tag and value, else none)
-//  1  sheet options: label, marks, dowels, mirror, tile, nest, overview
+//  1  sheet options: label, marks, dowels, mirror, tile, nest, overview; bit 7
+//     for SVG and DXF a 0.2 mm kerf (and for SVG the hairline style)
 //  2  increment    3  first (low nibble), last (high nibble)
 //  4  dpi X        5  dpi Y (bit 7 set: the same as X)
 //  6  paper width  7  paper height
@@ -105,7 +106,14 @@ std::int64_t PaperMicrometres(std::uint8_t byte, std::int32_t dpi) {
 ExportOptions ReadHeader(const std::uint8_t* h) {
   ExportOptions options;
   const std::uint8_t format = h[0] & 3;
-  options.format = format == 1 ? ExportFormat::kPng : format == 2 ? ExportFormat::kSvg : ExportFormat::kPdf;
+  options.format = format == 1   ? ExportFormat::kPng
+                   : format == 2 ? ExportFormat::kSvg
+                   : format == 3 ? ExportFormat::kDxf
+                                 : ExportFormat::kPdf;
+  if ((h[1] & 128) && IsOutlineFormat(options.format)) {
+    options.cutter.kerfMm = 0.2;
+    if (options.format == ExportFormat::kSvg) options.cutter.style = CutStyle::Hairline;
+  }
   options.fromTop = (h[0] & 4) == 0;
   options.offsetInMillimetres = (h[0] & 8) == 0;
   if (const int t = h[0] >> 4; t < 12) {
@@ -386,8 +394,8 @@ void CheckPdf(std::string_view pdf, std::uint32_t sheets) {
   Check(ReadNumber(text, countAt) == sheets, "the page tree's /Count is not the sheets written");
 }
 
-// After a complete run, one file per sheet, and SVG files without "nan" or
-// "inf". Empties the folder either way.
+// After a complete run, one file per sheet, and SVG and DXF files without
+// "nan" or "inf". Empties the folder either way.
 void CheckFolder(bool complete, std::uint32_t sheets) {
   std::uint32_t files = 0;
   std::vector<fs::path> written;
@@ -395,10 +403,10 @@ void CheckFolder(bool complete, std::uint32_t sheets) {
     written.push_back(entry.path());
   for (const fs::path& path : written) {
     ++files;
-    if (complete && path.extension() == ".svg") {
+    if (complete && (path.extension() == ".svg" || path.extension() == ".dxf")) {
       std::ifstream in(path, std::ios::binary);
-      const std::string svg{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-      Check(!HasNonFiniteWord(svg), "nan or inf in an SVG file");
+      const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+      Check(!HasNonFiniteWord(text), "nan or inf in an SVG or DXF file");
     }
     fs::remove(path);
   }
