@@ -442,9 +442,13 @@ int Export(const ExportOptions& given, ExportDestination& destination) {
   }
 
   if (!destination.Open(error)) return Fail(kExitCannotWrite, error);
+  // A number beside a piece may lie outside the model's footprint, where the
+  // slice bitmap otherwise has no ink: then the whole bitmap is searched.
+  const InkBox inkLimit = options.pieces.numbers && !options.pieces.pack
+                              ? InkBox{0, 0, sheetMetrics.PageWidthPx, sheetMetrics.PageHeightPx}
+                              : SliceInkLimit(sheetMetrics, model.ModelMin, model.ModelMax);
   const std::unique_ptr<SheetWriter> writer =
-      destination.MakeWriter(options, NumberDigits(run.LastExpectedSlice()),
-                             SliceInkLimit(sheetMetrics, model.ModelMin, model.ModelMax), sink);
+      destination.MakeWriter(options, NumberDigits(run.LastExpectedSlice()), inkLimit, sink);
 
   ProgressBar progress(!options.quiet && isatty(STDERR_FILENO), run.ExpectedPages());
   sink.SetProgressBar(&progress);
