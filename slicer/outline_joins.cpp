@@ -76,7 +76,8 @@ void JoinWithinTolerance(const std::vector<Float2>& ends, const std::vector<std:
       });
   std::sort(candidates.begin(), candidates.end(), [](const EndJoin& p, const EndJoin& q) {
     return p.distance != q.distance ? p.distance < q.distance
-                                    : p.from != q.from ? p.from < q.from : p.to < q.to;
+           : p.from != q.from       ? p.from < q.from
+                                    : p.to < q.to;
   });
   for (const EndJoin& j : candidates) {
     if (used[j.from] || used[j.to]) continue;
@@ -100,7 +101,8 @@ void JoinTheRest(const std::vector<Float2>& ends, const std::vector<std::uint32_
               MakeJoin(free[i], free[k], Distance(ends[free[i]], ends[free[k]]), directed, false));
     std::sort(candidates.begin(), candidates.end(), [](const EndJoin& p, const EndJoin& q) {
       return p.distance != q.distance ? p.distance < q.distance
-                                      : p.from != q.from ? p.from < q.from : p.to < q.to;
+             : p.from != q.from       ? p.from < q.from
+                                      : p.to < q.to;
     });
     for (const EndJoin& j : candidates) {
       if (used[j.from] || used[j.to]) continue;
@@ -114,7 +116,8 @@ void JoinTheRest(const std::vector<Float2>& ends, const std::vector<std::uint32_
     lo[0] = std::min(lo[0], ends[e].x), lo[1] = std::min(lo[1], ends[e].y);
     hi[0] = std::max(hi[0], ends[e].x), hi[1] = std::max(hi[1], ends[e].y);
   }
-  const double span = std::max({static_cast<double>(hi[0]) - lo[0], static_cast<double>(hi[1]) - lo[1], 1e-9});
+  const double span =
+      std::max({static_cast<double>(hi[0]) - lo[0], static_cast<double>(hi[1]) - lo[1], 1e-9});
   const EndGrid grid(ends, free, span / std::sqrt(static_cast<double>(free.size())));
   const std::int64_t maxRings = static_cast<std::int64_t>(std::sqrt(static_cast<double>(free.size()))) + 2;
   for (std::uint32_t a : free) {

@@ -45,10 +45,10 @@ struct ExportOptions {
   ExportFormat format = ExportFormat::kPdf;
   bool force = false;
   bool quiet = false;
-  bool repair = false;           // --repair
-  double closeGapsMm = 0.01;     // --close-gaps: outline ends closer than this are joined
-  bool verbose = false;          // --verbose: the repair's detail per slice
-  SheetOptions sheets;  // --label, --marks, --mirror, --tile, --nest, --overview and their sizes
+  bool repair = false;        // --repair
+  double closeGapsMm = 0.01;  // --close-gaps: outline ends closer than this are joined
+  bool verbose = false;       // --verbose: the repair's detail per slice
+  SheetOptions sheets;        // --label, --marks, --mirror, --tile, --nest, --overview and their sizes
 };
 
 // "x:2", "Z:-90": the axis letter and the value text; nothing when malformed.
