@@ -28,7 +28,7 @@ EndJoin MakeJoin(std::uint32_t a, std::uint32_t b, double distance, bool directe
 class EndGrid {
  public:
   EndGrid(const std::vector<Float2>& ends, const std::vector<std::uint32_t>& which, double cell)
-      : ends_(ends), cell_(cell) {
+      : cell_(cell) {
     for (std::uint32_t e : which) cells_[Key(CellOf(ends[e].x), CellOf(ends[e].y))].push_back(e);
   }
 
@@ -56,7 +56,6 @@ class EndGrid {
     return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y);
   }
 
-  const std::vector<Float2>& ends_;
   double cell_;
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
 };
