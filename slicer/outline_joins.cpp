@@ -28,7 +28,7 @@ EndJoin MakeJoin(std::uint32_t a, std::uint32_t b, double distance, bool directe
 class EndGrid {
  public:
   EndGrid(const std::vector<Float2>& ends, const std::vector<std::uint32_t>& which, double cell)
-      : ends_(ends), cell_(cell) {
+      : cell_(cell) {
     for (std::uint32_t e : which) cells_[Key(CellOf(ends[e].x), CellOf(ends[e].y))].push_back(e);
   }
 
@@ -56,7 +56,6 @@ class EndGrid {
     return static_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint64_t>(y);
   }
 
-  const std::vector<Float2>& ends_;
   double cell_;
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
 };
@@ -76,7 +75,8 @@ void JoinWithinTolerance(const std::vector<Float2>& ends, const std::vector<std:
       });
   std::sort(candidates.begin(), candidates.end(), [](const EndJoin& p, const EndJoin& q) {
     return p.distance != q.distance ? p.distance < q.distance
-                                    : p.from != q.from ? p.from < q.from : p.to < q.to;
+           : p.from != q.from       ? p.from < q.from
+                                    : p.to < q.to;
   });
   for (const EndJoin& j : candidates) {
     if (used[j.from] || used[j.to]) continue;
@@ -100,7 +100,8 @@ void JoinTheRest(const std::vector<Float2>& ends, const std::vector<std::uint32_
               MakeJoin(free[i], free[k], Distance(ends[free[i]], ends[free[k]]), directed, false));
     std::sort(candidates.begin(), candidates.end(), [](const EndJoin& p, const EndJoin& q) {
       return p.distance != q.distance ? p.distance < q.distance
-                                      : p.from != q.from ? p.from < q.from : p.to < q.to;
+             : p.from != q.from       ? p.from < q.from
+                                      : p.to < q.to;
     });
     for (const EndJoin& j : candidates) {
       if (used[j.from] || used[j.to]) continue;
@@ -114,7 +115,8 @@ void JoinTheRest(const std::vector<Float2>& ends, const std::vector<std::uint32_
     lo[0] = std::min(lo[0], ends[e].x), lo[1] = std::min(lo[1], ends[e].y);
     hi[0] = std::max(hi[0], ends[e].x), hi[1] = std::max(hi[1], ends[e].y);
   }
-  const double span = std::max({static_cast<double>(hi[0]) - lo[0], static_cast<double>(hi[1]) - lo[1], 1e-9});
+  const double span =
+      std::max({static_cast<double>(hi[0]) - lo[0], static_cast<double>(hi[1]) - lo[1], 1e-9});
   const EndGrid grid(ends, free, span / std::sqrt(static_cast<double>(free.size())));
   const std::int64_t maxRings = static_cast<std::int64_t>(std::sqrt(static_cast<double>(free.size()))) + 2;
   for (std::uint32_t a : free) {

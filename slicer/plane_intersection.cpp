@@ -185,7 +185,8 @@ void CutAllFacets(const StlImage& StlImage, double SliceZ, SliceDirection direct
                   std::vector<Segment>& Segments, MessageSink& sink, OrientedOutput* oriented) {
   const std::byte* image = StlImage.bytes.get();
   const std::uint32_t count = TriangleCount(StlImage);
-  for (std::uint32_t i = 0; i < count; ++i) CutOneFacet(image, i, SliceZ, direction, Segments, sink, oriented);
+  for (std::uint32_t i = 0; i < count; ++i)
+    CutOneFacet(image, i, SliceZ, direction, Segments, sink, oriented);
 }
 
 void CutIndexedFacets(const StlImage& StlImage, const FacetHeightIndex& index, double SliceZ,

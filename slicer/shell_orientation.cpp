@@ -261,7 +261,8 @@ ShellOrientation OrientShells(const StlImage& image) {
   std::vector<std::array<std::array<double, 3>, kProbes>> probes(probed.size());
   for (std::size_t i = 0; i < probed.size(); ++i) {
     const std::uint32_t s = probed[i];
-    const std::uint32_t picks[kProbes] = {start[s], start[s] + (start[s + 1] - start[s]) / 2, start[s + 1] - 1};
+    const std::uint32_t picks[kProbes] = {start[s], start[s] + (start[s + 1] - start[s]) / 2,
+                                          start[s + 1] - 1};
     for (int k = 0; k < kProbes; ++k) {
       std::array<double, 3> c = {0, 0, 0};
       for (int corner = 0; corner < 3; ++corner) {
@@ -301,8 +302,8 @@ ShellOrientation OrientShells(const StlImage& image) {
     const auto probeAt = [&](std::uint32_t c) -> const std::array<double, 3>& {
       return probes[c / kProbes][c % kProbes];
     };
-    const std::uint32_t side =
-        std::max<std::uint32_t>(1, static_cast<std::uint32_t>(std::sqrt(static_cast<double>(candidates.size()))));
+    const std::uint32_t side = std::max<std::uint32_t>(
+        1, static_cast<std::uint32_t>(std::sqrt(static_cast<double>(candidates.size()))));
     const double cellY = (other.hi[1] - other.lo[1]) / side, cellZ = (other.hi[2] - other.lo[2]) / side;
     const auto cellOf = [&](double v, double lo, double cell) {
       if (!(cell > 0)) return std::uint32_t{0};

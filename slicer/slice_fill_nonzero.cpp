@@ -26,9 +26,7 @@ float FloatOfOrderedBits(std::uint32_t bits) {
 
 // Segments by lower y, stable (the index below the key), as the even-odd fill
 // orders them for its active list.
-void SortByLowerEnd(FillWorkArray<std::uint64_t>& keys) {
-  std::sort(keys.begin(), keys.end());
-}
+void SortByLowerEnd(FillWorkArray<std::uint64_t>& keys) { std::sort(keys.begin(), keys.end()); }
 
 // Paints one span with the even-odd fill's pixel rule for a pair.
 void PaintPair(PageBitmap& bitmap, std::int32_t r, double a, double b, double pitchX, float modelMinX) {
@@ -94,7 +92,8 @@ void FillSliceRowsNonzero(PageBitmap& SliceBitmap, const std::vector<Segment>& S
         continue;
       }
       const float x = CrossingX(s, ScanY);
-      if (!std::isnan(x)) crossings.Append(static_cast<std::uint64_t>(OrderedBits(x + 0.0f)) << 32 | active[k]);
+      if (!std::isnan(x))
+        crossings.Append(static_cast<std::uint64_t>(OrderedBits(x + 0.0f)) << 32 | active[k]);
       ++k;
     }
 
@@ -123,7 +122,8 @@ void FillSliceRowsNonzero(PageBitmap& SliceBitmap, const std::vector<Segment>& S
           }
           winding += step;
         }
-        if (before != 0) PaintPair(SliceBitmap, static_cast<std::int32_t>(r), spanStart, x, pitchX, frame.ModelMinX);
+        if (before != 0)
+          PaintPair(SliceBitmap, static_cast<std::int32_t>(r), spanStart, x, pitchX, frame.ModelMinX);
         if (winding != 0) spanStart = x;
       }
       if (overlapped) ++report->overlapRows;

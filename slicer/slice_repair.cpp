@@ -8,7 +8,8 @@ void CutRepairedSlice(const StlImage& image, const FacetHeightIndex& index, cons
                       std::vector<Segment>& segments, std::vector<std::uint32_t>& facets,
                       std::vector<Segment>& level, SliceRepairNotes& notes, MessageSink& sink) {
   notes = SliceRepairNotes{};
-  IntersectSlicePlaneOriented(image, index, SliceZ, direction, shells.reversed, segments, facets, level, sink);
+  IntersectSlicePlaneOriented(image, index, SliceZ, direction, shells.reversed, segments, facets, level,
+                              sink);
   for (std::uint32_t f : facets) notes.turnedSegments += shells.reversed[f];
   notes.closing = CloseSectionOutline(segments, facets, level, gapTolerance);
 }

@@ -16,8 +16,8 @@
 
 struct SliceRepairNotes {
   SectionClosing closing;
-  std::uint32_t turnedSegments = 0;  // from facets the repair reads reversed
-  std::uint32_t overlapRows = 0;     // rows where shells overlap (with the fill)
+  std::uint32_t turnedSegments = 0;              // from facets the repair reads reversed
+  std::uint32_t overlapRows = 0;                 // rows where shells overlap (with the fill)
   std::vector<std::uint32_t> overlappingShells;  // sorted, each once
 
   // Whether the repair may have changed anything in this slice. Rows where

@@ -18,8 +18,9 @@ std::string Millimetres(double mm) {
 }  // namespace
 
 std::string RepairSummaryText(const RepairTally& tally, const ShellOrientation& shells) {
-  return "repaired " + std::to_string(tally.repairedSlices) + " of " + Count(tally.slices, "slice", "slices") +
-         ": " + Count(tally.gapsClosed + tally.farJoins, "gap closed", "gaps closed") + ", " +
+  return "repaired " + std::to_string(tally.repairedSlices) + " of " +
+         Count(tally.slices, "slice", "slices") + ": " +
+         Count(tally.gapsClosed + tally.farJoins, "gap closed", "gaps closed") + ", " +
          Count(tally.ShellsMerged(), "shell merged", "shells merged") + ", " +
          Count(shells.shellsTurnedOver, "shell turned over", "shells turned over");
 }
@@ -36,7 +37,8 @@ std::string RepairDetailText(std::uint32_t sliceNumber, const SliceRepairNotes& 
         Millimetres(notes.closing.widestGap) + ")");
   if (notes.closing.farJoins > 0)
     add(Count(notes.closing.farJoins, "open end joined", "open ends joined") + " beyond " +
-        Millimetres(toleranceMm) + " to the nearest (widest " + Millimetres(notes.closing.widestFarJoin) + ")");
+        Millimetres(toleranceMm) + " to the nearest (widest " + Millimetres(notes.closing.widestFarJoin) +
+        ")");
   if (notes.turnedSegments > 0) add(Count(notes.turnedSegments, "segment", "segments") + " of turned facets");
   if (notes.overlappingShells.size() >= 2)
     add(Count(notes.overlappingShells.size(), "shell", "shells") + " overlapping on " +
@@ -45,8 +47,8 @@ std::string RepairDetailText(std::uint32_t sliceNumber, const SliceRepairNotes& 
 }
 
 std::string ShellRepairText(const ShellOrientation& shells) {
-  return "repair: " + Count(shells.shellCount, "shell", "shells") + " (" + std::to_string(shells.closedShells) +
-         " closed), " + Count(shells.facetsTurned, "facet", "facets") + " turned to agree with its shell, " +
-         Count(shells.shellsTurnedOver, "shell", "shells") + " turned over, " +
-         Count(shells.cavities, "cavity", "cavities") + " kept";
+  return "repair: " + Count(shells.shellCount, "shell", "shells") + " (" +
+         std::to_string(shells.closedShells) + " closed), " + Count(shells.facetsTurned, "facet", "facets") +
+         " turned to agree with its shell, " + Count(shells.shellsTurnedOver, "shell", "shells") +
+         " turned over, " + Count(shells.cavities, "cavity", "cavities") + " kept";
 }

@@ -14,5 +14,6 @@ std::string RepairSummaryText(const RepairTally& tally, const ShellOrientation& 
 // turned, shells 3 and 4 overlap on 40 rows"
 std::string RepairDetailText(std::uint32_t sliceNumber, const SliceRepairNotes& notes, double toleranceMm);
 
-// "repair: 5 shells (4 closed), 12 facets turned to agree with their shell, 1 shell turned over, 1 cavity kept"
+// "repair: 5 shells (4 closed), 12 facets turned to agree with their shell, 1 shell turned over, 1 cavity
+// kept"
 std::string ShellRepairText(const ShellOrientation& shells);

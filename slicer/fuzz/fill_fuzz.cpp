@@ -22,12 +22,12 @@
 //          instead of from the bounds, as no window would but the fill allows.
 #include <algorithm>
 #include <cmath>
-#include <utility>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/model_bounds.h"
@@ -159,9 +159,7 @@ void FillBothWays(const std::vector<Segment>& segments, const PageChoice& page) 
         "fill stopped at another row than the reference");
 }
 
-bool SameSegment(const Segment& a, const Segment& b) {
-  return SameBits(&a, &b, sizeof a);
-}
+bool SameSegment(const Segment& a, const Segment& b) { return SameBits(&a, &b, sizeof a); }
 
 // Every finite point of the closed outline is left as often as it is reached.
 bool Balanced(const std::vector<Segment>& segments, const std::vector<Segment>& level) {
@@ -176,7 +174,8 @@ bool Balanced(const std::vector<Segment>& segments, const std::vector<Segment>& 
   };
   for (const std::vector<Segment>* list : {&segments, &level})
     for (const Segment& s : *list) {
-      if (!std::isfinite(s.x1) || !std::isfinite(s.y1) || !std::isfinite(s.x2) || !std::isfinite(s.y2)) continue;
+      if (!std::isfinite(s.x1) || !std::isfinite(s.y1) || !std::isfinite(s.x2) || !std::isfinite(s.y2))
+        continue;
       ends.push_back({key(s.x1, s.y1), 1});
       ends.push_back({key(s.x2, s.y2), -1});
     }

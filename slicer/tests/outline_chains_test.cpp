@@ -82,7 +82,12 @@ TEST(ChainOutlineTest, Cases) {
       // Two halves whose ends meet across gaps of about 0.0014 mm (not along
       // one line of constant y): joined into one loop.
       {"two halves with gaps of 0.0014 mm",
-       {{0, 0, 2, 0}, {2, 0, 2, 1}, {2.001f, 1.001f, 2, 2}, {2, 2, 0, 2}, {0, 2, 0.001f, 1.002f}, {0, 1, 0, 0}},
+       {{0, 0, 2, 0},
+        {2, 0, 2, 1},
+        {2.001f, 1.001f, 2, 2},
+        {2, 2, 0, 2},
+        {0, 2, 0.001f, 1.002f},
+        {0, 1, 0, 0}},
        {"closed: (2,1) (2,0) (0,0) (0,1) (0,1) (0,2) (2,2) (2,1)"},
        0},
       // The cut leaves out a square's two sides of constant y: the two chains

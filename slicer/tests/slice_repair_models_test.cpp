@@ -69,7 +69,8 @@ TEST_P(RepairOnSoundModels, ChangesNoPixel) {
         const double z = direction == SliceDirection::FromTop ? hi.z - k * increment : lo.z + k * increment;
         if (z < lo.z || z > hi.z) break;
         SCOPED_TRACE(std::string(param.file) + " increment " + std::to_string(increment) + " slice " +
-                     std::to_string(k) + (direction == SliceDirection::FromTop ? " from top" : " from bottom"));
+                     std::to_string(k) +
+                     (direction == SliceDirection::FromTop ? " from top" : " from bottom"));
         RecordingSink sink;
         IntersectSlicePlane(image, index, z, direction, plain, sink);
         SliceRepairNotes notes;
@@ -85,7 +86,8 @@ TEST_P(RepairOnSoundModels, ChangesNoPixel) {
           ++closedSlices;
           continue;
         }
-        EXPECT_FALSE(notes.Changed()) << notes.turnedSegments << " turned, " << notes.overlapRows << " overlap rows";
+        EXPECT_FALSE(notes.Changed())
+            << notes.turnedSegments << " turned, " << notes.overlapRows << " overlap rows";
         ASSERT_EQ(std::memcmp(evenOdd->bits.get(), nonzero->bits.get(),
                               evenOdd->bytesPerLine * static_cast<std::size_t>(height)),
                   0);
@@ -97,19 +99,19 @@ TEST_P(RepairOnSoundModels, ChangesNoPixel) {
   RecordProperty("slicesCompared", compared);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RealModels, RepairOnSoundModels,
-    testing::Values(ModelCase{"xyz-cube-20mm.stl", 1, {0.1, 0.25, 1.0}},
-                    ModelCase{"plate-with-holes.stl", 1, {0.5}},
-                    ModelCase{"stepped-part.stl", 1, {0.1, 0.5, 1.0}},
-                    ModelCase{"cylinder.stl", 1, {0.1, 1.0}}, ModelCase{"torus.stl", 1, {0.1, 0.3}},
-                    ModelCase{"bunny-70k.stl", 40, {0.2, 1.0}},
-                    ModelCase{"robot-support-750k.stl", 1, {0.1, 1.0}}),
-    [](const testing::TestParamInfo<ModelCase>& model) {
-      std::string name;
-      for (const char* c = model.param.file; *c != '.'; ++c)
-        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(RealModels, RepairOnSoundModels,
+                         testing::Values(ModelCase{"xyz-cube-20mm.stl", 1, {0.1, 0.25, 1.0}},
+                                         ModelCase{"plate-with-holes.stl", 1, {0.5}},
+                                         ModelCase{"stepped-part.stl", 1, {0.1, 0.5, 1.0}},
+                                         ModelCase{"cylinder.stl", 1, {0.1, 1.0}},
+                                         ModelCase{"torus.stl", 1, {0.1, 0.3}},
+                                         ModelCase{"bunny-70k.stl", 40, {0.2, 1.0}},
+                                         ModelCase{"robot-support-750k.stl", 1, {0.1, 1.0}}),
+                         [](const testing::TestParamInfo<ModelCase>& model) {
+                           std::string name;
+                           for (const char* c = model.param.file; *c != '.'; ++c)
+                             name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                           return name;
+                         });
 
 }  // namespace

@@ -2,6 +2,8 @@
 // pixels). Every box edge lies half a pixel from a pixel boundary, so each
 // expected count is the box's size in tenths of a millimetre: a 2 mm square
 // covers 20 rows of 20 columns.
+#include "slicer/slice_repair.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 #include "model/tests/stl_builder.h"
 #include "slicer/plane_intersection.h"
 #include "slicer/slice_fill.h"
-#include "slicer/slice_repair.h"
 
 namespace {
 
@@ -86,9 +87,9 @@ TEST(SliceRepair, SoundCubeIsUnchanged) {
 TEST(SliceRepair, OverlappingCubesAreUnited) {
   // 2 mm squares overlapping on 1 mm by 1 mm: 4 + 4 - 1 = 7 mm^2. The even-odd
   // rule leaves the overlap white: 8 - 2 = 6 mm^2.
-  const Filled f = FillBoth(Join(BoxFacets({0.05f, 0.05f, 0}, {2.05f, 2.05f, 1}),
-                                 BoxFacets({1.05f, 1.05f, 0}, {3.05f, 3.05f, 1})),
-                            0.5);
+  const Filled f = FillBoth(
+      Join(BoxFacets({0.05f, 0.05f, 0}, {2.05f, 2.05f, 1}), BoxFacets({1.05f, 1.05f, 0}, {3.05f, 3.05f, 1})),
+      0.5);
   EXPECT_EQ(f.repaired, 700);
   EXPECT_EQ(f.evenOdd, 600);
   EXPECT_EQ(f.notes.overlapRows, 10u);

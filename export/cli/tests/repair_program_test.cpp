@@ -76,8 +76,8 @@ class RepairProgram : public testing::Test {
 };
 
 TEST_F(RepairProgram, OverlappingShellsAreUnitedOnEveryPage) {
-  const std::vector<std::string> common = {Path("overlap.stl"), "--format", "png", "--dpi", "254",
-                                           "--increment", "0.25", "--quiet"};
+  const std::vector<std::string> common = {Path("overlap.stl"), "--format", "png",    "--dpi", "254",
+                                           "--increment",       "0.25",     "--quiet"};
   std::vector<std::string> plain = common, repaired = common;
   plain.insert(plain.end(), {"-o", Path("plain")});
   repaired.insert(repaired.end(), {"-o", Path("repaired"), "--repair", "--verbose"});
@@ -116,9 +116,10 @@ TEST_F(RepairProgram, RepairedSvgHoldsClosedLoopsFilledNonzero) {
                  "--quiet"})
                 .status,
             0);
-  ASSERT_EQ(Run({Path("overlap.stl"), "-o", Path("plain"), "--format", "svg", "--increment", "0.5", "--quiet"})
-                .status,
-            0);
+  ASSERT_EQ(
+      Run({Path("overlap.stl"), "-o", Path("plain"), "--format", "svg", "--increment", "0.5", "--quiet"})
+          .status,
+      0);
   for (const fs::path& file : Files(dir_ / "svg")) {
     const std::string text = FileText(file);
     if (text.find("<path") == std::string::npos) continue;
@@ -148,14 +149,16 @@ TEST_F(RepairProgram, SoundModelsGiveTheSamePages) {
       {"xyz-cube-20mm.stl", {"--format", "png", "--increment", "0.3", "--dpi", "300"}},
       {"torus.stl", {"--format", "png", "--increment", "0.5", "--dpi", "300", "--label", "--marks"}},
       {"stepped-part.stl", {"--format", "png", "--increment", "0.5", "--dpi", "150", "--nest", "--overview"}},
-      {"cylinder.stl", {"--format", "png", "--increment", "1", "--dpi", "300", "--mirror", "--paper", "50x50", "--tile"}},
+      {"cylinder.stl",
+       {"--format", "png", "--increment", "1", "--dpi", "300", "--mirror", "--paper", "50x50", "--tile"}},
       {"robot-support-750k.stl", {"--format", "pdf", "--increment", "1"}},
   };
   int compared = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.model);
     for (const bool repair : {false, true}) {
-      std::vector<std::string> args = {ModelPath(c.model), "-o", Path(repair ? "repaired" : "plain"), "--quiet"};
+      std::vector<std::string> args = {ModelPath(c.model), "-o", Path(repair ? "repaired" : "plain"),
+                                       "--quiet"};
       if (std::string(c.options[1]) == "pdf") args[2] += ".pdf";
       args.insert(args.end(), c.options.begin(), c.options.end());
       if (repair) args.push_back("--repair");
