@@ -26,6 +26,12 @@ targets=(
   "export_fuzz    export/run     export/run/fuzz/corpus-export  -max_len=16384"
 )
 
+# Targets whose inputs mostly exercise a library we do not build (assimp,
+# lib3mf): with --ci their corpus is replayed but not fuzzed, because what a
+# short campaign finds there is the library's own hang or leak, to be triaged
+# by hand in a longer run, not a reason to refuse a change of ours.
+replay_only_in_ci=" mesh_import_fuzz "
+
 ci=0
 if [ "${1:-}" = "--ci" ]; then
   ci=1
@@ -47,7 +53,12 @@ for row in "${built[@]}"; do read -r name _ _ _ <<<"$row" && names+=("$name"); d
 cmake --build build-fuzz -j "$(nproc)" --target "${names[@]}"
 
 per_target=$seconds
-[ "$ci" = 1 ] && per_target=$((seconds / ${#built[@]} > 1 ? seconds / ${#built[@]} : 1))
+fuzzed=0
+for row in "${built[@]}"; do
+  read -r name _ _ _ <<<"$row"
+  [[ "$replay_only_in_ci" == *" $name "* ]] || fuzzed=$((fuzzed + 1))
+done
+[ "$ci" = 1 ] && per_target=$((seconds / fuzzed > 1 ? seconds / fuzzed : 1))
 
 # Leaks inside libraries we do not build, each named there (the 3MF reader's).
 export LSAN_OPTIONS="suppressions=$root/scripts/sanitizer/lsan.supp:print_suppressions=0"
@@ -69,6 +80,10 @@ for row in "${built[@]}"; do
     continue
   fi
 
+  if [ "$ci" = 1 ] && [[ "$replay_only_in_ci" == *" $name "* ]]; then
+    echo "== $name: replayed only (--ci)"
+    continue
+  fi
   echo "== $name: fuzz for ${per_target}s"
   cp "$corpus"/* "$work/$name"/
   # shellcheck disable=SC2086  # the options are words on purpose

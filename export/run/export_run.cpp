@@ -285,7 +285,8 @@ int Export(const ExportOptions& given, ExportDestination& destination) {
 
   const PrinterMetrics paperMetrics = {options.dpiX, options.dpiY, SheetPixels(options.paper.widthUm, options.dpiX),
                                       SheetPixels(options.paper.heightUm, options.dpiY)};
-  const bool placedBySheets = options.sheets.tile || options.sheets.nest;
+  // Tiles, nested cells and packed pieces are placed by the sheet options, not at the offset.
+  const bool placedBySheets = options.sheets.tile || options.sheets.nest || options.pieces.pack;
   if (options.center && !placedBySheets) CenterOnSheet(options, paperMetrics, model);
   if (options.repair) model.shells = OrientShells(model.image);
 

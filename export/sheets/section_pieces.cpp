@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "slicer/outline_chains.h"
+
 namespace {
 
 double SegmentDistance(PointMm p, PointMm a, PointMm b) {

@@ -194,9 +194,10 @@ TEST_F(CutterProgram, KerfSaysWhichSliceLosesAHoleOrMergesPieces) {
   const std::vector<TestFacet> second = BoxFacets({10.1f, 0, 0}, {20, 10, 20});
   blocks.insert(blocks.end(), second.begin(), second.end());
   const ProgramRun merged = Run({Model("blocks.stl", blocks), "-o", (dir_ / "merged").string(), "--format",
-                                 "svg", "--increment", "10", "--last", "1", "--kerf", "0.2", "--quiet"});
+                                 "svg", "--increment", "10", "--last", "1", "--kerf", "0.2", "--quiet",
+                                 "--offset", "10,10"});
   ASSERT_EQ(merged.status, 0) << merged.err;
-  EXPECT_EQ(merged.err, "Warning - Slice 1: the 0.2 mm kerf merges 2 pieces into 1\n");
+  EXPECT_EQ(merged.err, "lamelor-export: Warning - Slice 1: the 0.2 mm kerf merges 2 pieces into 1\n");
 }
 
 TEST_F(CutterProgram, HairlineStrokesOutlinesInTheCutColourAndLabelsInTheEngraveColour) {

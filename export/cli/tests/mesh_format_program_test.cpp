@@ -148,7 +148,7 @@ TEST_F(MeshFormatProgram, UnreadableModelsNameFileFormatAndLibrary) {
   Write("obj-named.stl", "v 0 0 0\nv 1 0 0\nf 1 2 9\n");
   const struct {
     const char* file;
-    const char* start;  // after "PATH: "
+    const char* start;  // after "lamelor-export: PATH: "
   } cases[] = {
       {"bad.obj", "cannot read as OBJ (assimp 5."},
       {"lines.ply", "cannot read as PLY (assimp 5."},
@@ -159,7 +159,7 @@ TEST_F(MeshFormatProgram, UnreadableModelsNameFileFormatAndLibrary) {
     SCOPED_TRACE(c.file);
     const ProgramRun run = Run({Path(c.file), "-o", Path("out.pdf")});
     EXPECT_EQ(run.status, 4) << run.err;
-    EXPECT_EQ(run.err.rfind(Path(c.file) + ": " + c.start, 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("lamelor-export: " + Path(c.file) + ": " + c.start, 0), 0u) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
     EXPECT_EQ(run.err.find("triangles"), std::string::npos) << run.err;
   }

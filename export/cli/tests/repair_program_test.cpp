@@ -100,7 +100,12 @@ TEST_F(RepairProgram, OverlappingShellsAreUnitedOnEveryPage) {
   // One line per repaired slice, the shells, then the summary.
   std::istringstream lines(run.err);
   std::vector<std::string> said;
-  for (std::string line; std::getline(lines, line);) said.push_back(line);
+  const std::string prefix = "lamelor-export: ";
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    // The run's one warning about the sheet's edge is not the repair's.
+    if (line.find("(--margin)") == std::string::npos) said.push_back(line.substr(prefix.size()));
+  }
   ASSERT_GE(said.size(), 3u);
   // At the top the cut meets the second cube only in the top edges of its two sides along y.
   EXPECT_EQ(said[0], "slice 1: 2 segments of turned facets, 2 shells overlapping on 10 rows");
