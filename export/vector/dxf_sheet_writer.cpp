@@ -2,17 +2,15 @@
 
 #include <dl_dxf.h>
 #include <dl_writer_ascii.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include "export/sheets/sheet_file_names.h"
 #include "export/vector/kerf_outline.h"
+#include "export/vector/outline_document_file.h"
 #include "export/vector/sheet_outline.h"
 #include "export/vector/shortest_number.h"
 #include "export/vector/svg_slice.h"
@@ -195,15 +193,6 @@ class SheetEntities {
   DL_Attributes cut_ = OnLayer(kCutLayer), engrave_ = OnLayer(kEngraveLayer), marks_ = OnLayer(kMarksLayer);
 };
 
-bool WriteAll(int fd, const std::string& text) {
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t written = write(fd, text.data() + done, text.size() - done);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -252,22 +241,7 @@ bool DxfSheetWriter::WriteSheet(const Sheet& sheet) {
                                                    : sheet.fileName + ".dxf");
   SvgSliceStats stats;
   FormatSheetDxf(text_, sheet, stats);
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    error_ = path + ": " + std::strerror(errno);
-    return false;
-  }
-  bool ok = WriteAll(fd, text_);
-  ok = close(fd) == 0 && ok;
-  if (!ok) {
-    error_ = path + ": cannot write the DXF";
-    return false;
-  }
-  if (stats.openChains > 0)
-    sink_.ShowError("Warning - " + sheet.title + ": " + std::to_string(stats.openChains) +
-                    " open outline chains kept as lines");
-  if (stats.droppedSegments > 0)
-    sink_.ShowError("Warning - " + sheet.title + ": " + std::to_string(stats.droppedSegments) +
-                    " segments without a finite position left out");
+  if (!WriteOutlineDocument(path, text_, error_)) return false;
+  ReportOutlineStats(sheet, stats, sink_);
   return true;
 }
