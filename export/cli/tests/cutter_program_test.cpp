@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "export/cli/tests/program_runner.h"
+#include "export/cli/tests/program_folder.h"
 #include "model/tests/stl_builder.h"
 
 namespace fs = std::filesystem;
@@ -93,23 +93,13 @@ Box BoxOf(const std::vector<std::pair<double, double>>& ring) {
   return box;
 }
 
-class CutterProgram : public ::testing::Test {
+class CutterProgram : public ProgramFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("lamelor-cutter-test-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
   std::string Model(const std::string& name, const std::vector<TestFacet>& facets) {
-    const std::vector<std::byte> bytes = BuildStlBytes(facets);
-    const fs::path path = dir_ / name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return path.string();
+    WriteBytes(name, BuildStlBytes(facets));
+    return Path(name);
   }
-  ProgramRun Run(std::vector<std::string> args) { return RunExport(args, (dir_ / "err.txt").string()); }
   // The one SVG of a run into `folder`.
   std::string OnlySvg(const std::string& folder) {
     std::vector<fs::path> files;
@@ -117,8 +107,6 @@ class CutterProgram : public ::testing::Test {
     EXPECT_EQ(files.size(), 1u);
     return files.empty() ? std::string() : ReadText(files[0]);
   }
-
-  fs::path dir_;
 };
 
 struct KerfCase {

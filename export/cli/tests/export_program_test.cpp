@@ -7,32 +7,21 @@
 #include <fstream>
 #include <thread>
 
-#include "export/cli/tests/program_runner.h"
+#include "export/cli/tests/program_folder.h"
 #include "model/tests/stl_builder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class ExportProgram : public testing::Test {
+class ExportProgram : public ProgramFolderTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("lamelor-export-test-" + std::to_string(getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ProgramFolderTest::SetUp();
     // A 10 mm cube standing 5 mm high.
     WriteBytes("box.stl", BuildStlBytes(BoxFacets({0, 0, 0}, {10, 10, 5}), "box"));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  void WriteBytes(const std::string& name, const std::vector<std::byte>& bytes) {
-    std::ofstream out(Path(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  void WriteText(const std::string& name, const std::string& text) { std::ofstream(Path(name)) << text; }
-  ProgramRun Run(std::vector<std::string> args) { return RunExport(args, Path("stderr.txt")); }
   // Names in the folder other than the inputs: outputs and temporaries.
   std::vector<std::string> Leftovers() const {
     std::vector<std::string> names;
@@ -42,8 +31,6 @@ class ExportProgram : public testing::Test {
     }
     return names;
   }
-
-  fs::path dir_;
 };
 
 struct BadCase {

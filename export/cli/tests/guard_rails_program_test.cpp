@@ -11,7 +11,7 @@
 
 #include <pty.h>
 
-#include "export/cli/tests/program_runner.h"
+#include "export/cli/tests/program_folder.h"
 #include "model/tests/stl_builder.h"
 
 namespace fs = std::filesystem;
@@ -23,26 +23,14 @@ std::string ReadFile(const fs::path& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-class GuardRails : public testing::Test {
+class GuardRails : public ProgramFolderTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("lamelor-guard-test-" + std::to_string(getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ProgramFolderTest::SetUp();
     // A 10 mm cube standing 5 mm high: slices at z = 5, 4, 3, 2, 1 from the top.
     WriteBytes("box.stl", BuildStlBytes(BoxFacets({0, 0, 0}, {10, 10, 5}), "box"));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  void WriteBytes(const std::string& name, const std::vector<std::byte>& bytes) {
-    std::ofstream out(Path(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  ProgramRun Run(const std::vector<std::string>& args, const std::string& outFile = "/dev/null") {
-    return FinishExport(StartExport(args, Path("stderr.txt"), outFile), Path("stderr.txt"));
-  }
   // Every name in the folder, sorted.
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
@@ -51,8 +39,6 @@ class GuardRails : public testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-
-  fs::path dir_;
 };
 
 struct GuardCase {

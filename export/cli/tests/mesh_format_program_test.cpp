@@ -11,31 +11,16 @@
 #include <map>
 #include <string>
 
-#include "export/cli/tests/program_runner.h"
+#include "export/cli/tests/program_folder.h"
 #include "model/tests/stl_builder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class MeshFormatProgram : public testing::Test {
+class MeshFormatProgram : public ProgramFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("lamelor-mesh-program-" + std::to_string(getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  void Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(Path(name), std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  ProgramRun Run(std::vector<std::string> args) { return RunExport(args, Path("stderr.txt")); }
-
-  fs::path dir_;
 };
 
 std::string ReadAll(const fs::path& path) {
@@ -111,7 +96,7 @@ TEST_F(MeshFormatProgram, SamePagesAsTheSameFacetsInBinaryStl) {
   std::map<std::string, std::map<std::string, std::string>> reference;
   for (const auto& m : models) {
     fs::create_directories(fs::path(Path(m.file)).parent_path());
-    Write(m.file, m.bytes);
+    WriteText(m.file, m.bytes);
     for (const char* format : m.formats) {
       SCOPED_TRACE(std::string(m.file) + " as " + format);
       const std::string out =
@@ -132,7 +117,7 @@ TEST_F(MeshFormatProgram, SamePagesAsTheSameFacetsInBinaryStl) {
         continue;
       }
       EXPECT_EQ(files.size(), reference[format].size());
-      for (const auto& [name, bytes] : reference[format]) EXPECT_TRUE(files.at(name) == bytes) << name;
+      for (const auto& [file, bytes] : reference[format]) EXPECT_TRUE(files.at(file) == bytes) << file;
     }
   }
   // The 0.3 .. 7.9 mm box at 0.7 mm: 11 slices.
@@ -140,12 +125,12 @@ TEST_F(MeshFormatProgram, SamePagesAsTheSameFacetsInBinaryStl) {
 }
 
 TEST_F(MeshFormatProgram, UnreadableModelsNameFileFormatAndLibrary) {
-  Write("bad.obj", "v 0 0 0\nv 1 0 0\nf 1 2 9\n");
-  Write("lines.ply",
+  WriteText("bad.obj", "v 0 0 0\nv 1 0 0\nf 1 2 9\n");
+  WriteText("lines.ply",
         "ply\nformat ascii 1.0\nelement vertex 2\nproperty float x\nproperty float y\nproperty float z\n"
         "element edge 1\nproperty int vertex1\nproperty int vertex2\nend_header\n0 0 0\n1 0 0\n0 1\n");
-  Write("bad.3mf", std::string("PK\x03\x04", 4) + "no package here");
-  Write("obj-named.stl", "v 0 0 0\nv 1 0 0\nf 1 2 9\n");
+  WriteText("bad.3mf", std::string("PK\x03\x04", 4) + "no package here");
+  WriteText("obj-named.stl", "v 0 0 0\nv 1 0 0\nf 1 2 9\n");
   const struct {
     const char* file;
     const char* start;  // after "lamelor-export: PATH: "

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "export/cli/tests/program_runner.h"
+#include "export/cli/tests/program_folder.h"
 #include "model/tests/stl_builder.h"
 
 namespace fs = std::filesystem;
@@ -60,24 +60,19 @@ void AddBox(std::vector<TestFacet>& facets, float x0, float y0, float x1, float 
   AddQuad(facets, up(low[0]), up(low[1]), up(low[2]), up(low[3]));
 }
 
-class PieceProgram : public ::testing::Test {
+class PieceProgram : public ProgramFolderTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("lamelor-piece-test-" + std::to_string(getpid()) + "-" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ProgramFolderTest::SetUp();
     std::vector<TestFacet> facets;
     AddBox(facets, 0, 0, 40, 30, 20);
     AddBox(facets, 50, 0, 53, 3, 20);
-    const std::vector<std::byte> bytes = BuildStlBytes(facets);
-    model_ = (dir_ / "boxes.stl").string();
-    std::ofstream(model_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    WriteBytes("boxes.stl", BuildStlBytes(facets));
+    model_ = Path("boxes.stl");
   }
-  void TearDown() override { fs::remove_all(dir_); }
   ProgramRun Run(std::vector<std::string> args) {
     args.insert(args.begin(), model_);
-    return RunExport(args, (dir_ / "err.txt").string());
+    return ProgramFolderTest::Run(args);
   }
   std::vector<fs::path> Files(const std::string& folder) {
     std::vector<fs::path> files;
@@ -86,7 +81,6 @@ class PieceProgram : public ::testing::Test {
     return files;
   }
 
-  fs::path dir_;
   std::string model_;
 };
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "export/cli/tests/program_runner.h"
+#include "export/cli/tests/program_folder.h"
 #include "model/tests/model_files.h"
 #include "model/tests/stl_builder.h"
 
@@ -43,13 +43,10 @@ std::vector<fs::path> Files(const fs::path& folder) {
   return {sorted.begin(), sorted.end()};
 }
 
-class RepairProgram : public testing::Test {
+class RepairProgram : public ProgramFolderTest {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("lamelor-repair-test-" + std::to_string(getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ProgramFolderTest::SetUp();
     // Two cubes overlapping on 1 mm by 1 mm, the second with every facet
     // reversed. At 254 dpi pixels are 0.1 mm from the model's corner (0, 0):
     // the first cube covers rows 0 to 20 (y = 0 to 2.0; the row on its lower
@@ -61,18 +58,9 @@ class RepairProgram : public testing::Test {
       std::swap(f.v[1], f.v[2]);
       facets.push_back(f);
     }
-    Write("overlap.stl", BuildStlBytes(facets, "overlap"));
+    WriteBytes("overlap.stl", BuildStlBytes(facets, "overlap"));
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
-  void Write(const std::string& name, const std::vector<std::byte>& bytes) {
-    std::ofstream out(Path(name), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  ProgramRun Run(std::vector<std::string> args) { return RunExport(args, Path("stderr.txt")); }
-
-  fs::path dir_;
 };
 
 TEST_F(RepairProgram, OverlappingShellsAreUnitedOnEveryPage) {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "export/cli/tests/program_runner.h"
+#include "export/cli/tests/program_folder.h"
 #include "model/tests/model_files.h"
 
 namespace fs = std::filesystem;
@@ -45,16 +45,8 @@ std::set<std::string> Names(const fs::path& folder) {
   return names;
 }
 
-class SheetProgram : public testing::Test {
+class SheetProgram : public ProgramFolderTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("lamelor-sheet-test-" + std::to_string(getpid()) + "-" +
-                                        testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string Path(const std::string& name) const { return (dir_ / name).string(); }
   // The cube at 150 dpi on A4, to PNG files in `folder`, with `extra` options.
   ProgramRun Cube(const std::string& folder, std::vector<std::string> extra) {
     std::vector<std::string> args = {ModelPath("xyz-cube-20mm.stl"),
@@ -68,10 +60,8 @@ class SheetProgram : public testing::Test {
                                      "40,60",
                                      "--quiet"};
     args.insert(args.end(), extra.begin(), extra.end());
-    return RunExport(args, Path("stderr.txt"));
+    return Run(args);
   }
-
-  fs::path dir_;
 };
 
 std::vector<std::string> SliceFiles(int count) {
