@@ -91,7 +91,7 @@ bool PrepareForTriangulation(const aiScene& scene, std::string& reason) {
     // A mesh of corner-less faces only: no flag at all would make the step
     // look at every face and abort the same way; any flag but polygons
     // makes it pass by.
-    mesh.mPrimitiveTypes = types != 0 ? types : aiPrimitiveType_POINT;
+    mesh.mPrimitiveTypes = types != 0 ? types : static_cast<unsigned>(aiPrimitiveType_POINT);
   }
   return true;
 }
