@@ -506,7 +506,8 @@ int Export(const ExportOptions& given, ExportDestination& destination) {
     writeFailed = true;
     error = closeError;
   }
-  ReportOpenOutlines(run.SlicesWithOpenOutlines() + sink.OpenOutlineSheets(), sink);
+  // With --repair the suggestion would be the option already given.
+  if (!options.repair) ReportOpenOutlines(run.SlicesWithOpenOutlines() + sink.OpenOutlineSheets(), sink);
   if (writeFailed) return Fail(kExitCannotWrite, WriteError(writer->Error(), error, options, destination));
   if (!destination.Commit(error)) return Fail(kExitCannotWrite, error);
   if (options.repair) {
