@@ -5,7 +5,8 @@
 // otherwise the next four bytes are its float bits, any of them (NaN,
 // infinities, -0, subnormals). Checked: every finite segment of nonzero
 // length is one step of exactly one chain, every other step is a level join
-// (two ends of equal y), a closed loop's closing step included; the dropped
+// (two ends of equal y) or a gap join (ends closer than the chaining's
+// tolerance), a closed loop's closing step included; the dropped
 // count is the non-finite segments; the document holds no "nan" or "inf",
 // one " Z" per closed loop and one polyline per open chain. Any breach aborts.
 #include <algorithm>
@@ -111,14 +112,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (taken < available) {
         steps.push_back(step);
       } else {
-        Check(a.y == b.y, "a step that is neither a segment nor a level join");
+        // Ends are joined along a line of constant y, or across a gap below
+        // the chaining's tolerance.
+        const double gap = std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
+        Check(a.y == b.y || gap <= kOutlineGapTolerance, "a step that is neither a segment nor a join");
         ++joins;
       }
     }
   }
   std::sort(steps.begin(), steps.end());
   Check(steps == expected, "some segment is in no chain");
-  Check(joins == chains.levelJoins, "level joins miscounted");
+  Check(joins == chains.levelJoins + chains.gapJoins, "joins miscounted");
 
   SvgSliceInfo info;
   info.title = "Slice 1";
