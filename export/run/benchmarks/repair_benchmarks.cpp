@@ -14,6 +14,7 @@
 
 #include "export/raster/pdf_writer.h"
 #include "export/run/export_options.h"
+#include "export/run/benchmarks/robot_model.h"
 #include "export/run/sheet_pipeline.h"
 #include "export/run/slice_run.h"
 #include "export/sheets/ink_box.h"
@@ -22,24 +23,6 @@
 #include "slicer/shell_orientation.h"
 
 namespace {
-
-class QuietSink : public MessageSink {
- public:
-  void ShowError(const std::string&) override {}
-  char DecimalSeparator() const override { return '.'; }
-};
-
-// As the program does (export_main.cpp): pages reused in the heap, not mapped afresh.
-const bool kPagesStayInTheHeap = mallopt(M_MMAP_THRESHOLD, 256 << 20) && mallopt(M_TRIM_THRESHOLD, 512 << 20);
-
-const std::string kModel = std::string(LAMELOR_MODELS_DIR) + "/robot-support-750k.stl";
-
-bool LoadRobot(LoadedModel& model, QuietSink& sink) {
-  if (!std::filesystem::exists(kModel) || ReadStlFile(kModel, model.image, sink) <= 0) return false;
-  ComputeModelBounds(model.image, model.ModelMin, model.ModelMax);
-  model.index = FacetHeightIndex::Build(model.image);
-  return true;
-}
 
 void BM_RobotToA4Pdf(benchmark::State& state) {
   const bool repair = state.range(0) != 0;
