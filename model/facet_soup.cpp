@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
+#include "model/image_buffer.h"
 #include "model/texts.h"
 
 bool Affine::IsIdentity() const {
@@ -71,7 +71,7 @@ std::int64_t StoreFacetSoup(const FacetSoup& soup, const std::string& headerText
     sink.ShowError(Texts().outOfMemory);
     return -1;
   }
-  std::byte* bytes = new (std::nothrow) std::byte[static_cast<std::size_t>(size)];
+  std::byte* bytes = NewImageBuffer(static_cast<std::size_t>(size));
   if (bytes == nullptr) {
     sink.ShowError(Texts().outOfMemory);
     return -1;

@@ -1,9 +1,9 @@
 #include "model/stl_any_reader.h"
 
 #include <cstring>
-#include <new>
 
 #include "model/file_reading.h"
+#include "model/image_buffer.h"
 #include "model/text_stl_parser.h"
 #include "model/texts.h"
 
@@ -15,7 +15,7 @@ bool ReplaceImage(StlImage& image, std::uint64_t size) {
   image.Release();
   if (size > static_cast<std::uint64_t>(SIZE_MAX)) return false;
   // Not value-initialised: every byte is about to be written.
-  std::byte* buffer = new (std::nothrow) std::byte[static_cast<std::size_t>(size)];
+  std::byte* buffer = NewImageBuffer(static_cast<std::size_t>(size));
   if (buffer == nullptr) return false;
   image.bytes.reset(buffer);
   image.size = size;

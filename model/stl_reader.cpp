@@ -1,9 +1,9 @@
 #include "model/stl_reader.h"
 
 #include <cstring>
-#include <new>
 
 #include "model/file_reading.h"
+#include "model/image_buffer.h"
 #include "model/texts.h"
 
 namespace {
@@ -61,7 +61,7 @@ std::int64_t ReadStlFile(const std::string& fileName, StlImage& StlImage, Messag
     return -1;
   }
   // Not value-initialised: every byte is about to be overwritten by the read.
-  std::byte* buffer = new (std::nothrow) std::byte[static_cast<std::size_t>(fileSize)];
+  std::byte* buffer = NewImageBuffer(static_cast<std::size_t>(fileSize));
   if (buffer == nullptr) {
     sink.ShowError(texts.outOfMemory);
     return -1;

@@ -8,6 +8,15 @@ namespace {
 
 constexpr double kFar = 1e20;
 
+// std::floor without the library call a baseline x86-64 build makes of it:
+// the edge walk below takes four per step, which was most of its time.
+// The same value for every finite argument in range; others go to std::floor.
+inline double Floor(double v) {
+  if (!(v > -1e15 && v < 1e15)) return std::floor(v);
+  const auto whole = static_cast<double>(static_cast<std::int64_t>(v));
+  return whole > v ? whole - 1 : whole;
+}
+
 // Squared distance transform along one line (Felzenszwalb and Huttenlocher):
 // d[q] = min over p of (q - p)^2 + f[p].
 void DistanceAlong(const double* f, std::int32_t n, double* d, std::int32_t* v, double* z) {
@@ -41,17 +50,44 @@ std::vector<std::uint8_t> ClassifyCells(const std::vector<const Ring*>& rings, d
   const std::size_t columns = static_cast<std::size_t>(columnCount);
   std::vector<std::uint8_t> kind(columns * static_cast<std::size_t>(rowCount), kCellOutside);
 
-  // Inside at the centres, by scan rows.
+  // Inside at the centres, by scan rows. Each edge is tested only on the
+  // rows near its own height: a piece's rings may have thousands of edges
+  // and its grid hundreds of rows.
+  struct Edge {
+    const PointMm* a;
+    const PointMm* b;
+    std::int32_t lastRow;
+  };
+  std::vector<std::vector<Edge>> startingAt(static_cast<std::size_t>(rowCount));
+  for (const Ring* ring : rings)
+    for (std::size_t i = 0, j = ring->size() - 1; i < ring->size(); j = i++) {
+      const PointMm& a = (*ring)[i];
+      const PointMm& b = (*ring)[j];
+      if (a.y == b.y) continue;
+      // A row or so either way: the exact test below decides.
+      const double low = std::floor((std::min(a.y, b.y) - top) / cell - 0.5) - 1;
+      const double high = std::ceil((std::max(a.y, b.y) - top) / cell - 0.5) + 1;
+      if (!(high >= 0 && low < rowCount)) continue;
+      const auto first = static_cast<std::int32_t>(std::max(low, 0.0));
+      const auto last = static_cast<std::int32_t>(std::min(high, rowCount - 1.0));
+      startingAt[static_cast<std::size_t>(first)].push_back({&a, &b, last});
+    }
+  std::vector<Edge> active;
   std::vector<double> crossings;
   for (std::int32_t r = 0; r < rowCount; ++r) {
     const double y = top + (r + 0.5) * cell;
+    std::vector<Edge>& starting = startingAt[static_cast<std::size_t>(r)];
+    active.insert(active.end(), starting.begin(), starting.end());
+    std::vector<Edge>().swap(starting);
     crossings.clear();
-    for (const Ring* ring : rings)
-      for (std::size_t i = 0, j = ring->size() - 1; i < ring->size(); j = i++) {
-        const PointMm& a = (*ring)[i];
-        const PointMm& b = (*ring)[j];
-        if ((a.y > y) != (b.y > y)) crossings.push_back((b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x);
-      }
+    std::size_t kept = 0;
+    for (const Edge& edge : active) {
+      const PointMm& a = *edge.a;
+      const PointMm& b = *edge.b;
+      if ((a.y > y) != (b.y > y)) crossings.push_back((b.x - a.x) * (y - a.y) / (b.y - a.y) + a.x);
+      if (edge.lastRow > r) active[kept++] = edge;
+    }
+    active.resize(kept);
     std::sort(crossings.begin(), crossings.end());
     for (std::size_t i = 0; i + 1 < crossings.size(); i += 2) {
       const double first = std::ceil((crossings[i] - left) / cell - 0.5);
@@ -63,10 +99,10 @@ std::vector<std::uint8_t> ClassifyCells(const std::vector<const Ring*>& rings, d
   // Cells the edges pass through: each edge in steps no longer than a cell,
   // every cell that a step's bounding box touches.
   auto touch = [&](double x0, double y0, double x1, double y1) {
-    const double c0 = std::floor((std::min(x0, x1) - left) / cell);
-    const double c1 = std::floor((std::max(x0, x1) - left) / cell);
-    const double r0 = std::floor((std::min(y0, y1) - top) / cell);
-    const double r1 = std::floor((std::max(y0, y1) - top) / cell);
+    const double c0 = Floor((std::min(x0, x1) - left) / cell);
+    const double c1 = Floor((std::max(x0, x1) - left) / cell);
+    const double r0 = Floor((std::min(y0, y1) - top) / cell);
+    const double r1 = Floor((std::max(y0, y1) - top) / cell);
     for (double r = std::max(r0, 0.0); r <= r1 && r < rowCount; ++r)
       for (double c = std::max(c0, 0.0); c <= c1 && c < columnCount; ++c)
         kind[static_cast<std::size_t>(r) * columns + static_cast<std::size_t>(c)] = kCellEdge;
@@ -99,27 +135,36 @@ DepthGrid MakeDepthGrid(const std::vector<const Ring*>& rings, const MmRect& are
   const std::size_t columns = static_cast<std::size_t>(grid.columns);
   const std::vector<std::uint8_t> kind =
       ClassifyCells(rings, grid.left, grid.top, cell, grid.columns, grid.rows);
-  std::vector<std::uint8_t> inside(kind.size());
-  for (std::size_t i = 0; i < kind.size(); ++i) inside[i] = kind[i] == kCellInside;
+  // A line with no inside cell is all zeros, before and after each pass:
+  // over a whole model's area most lines of a small section are such.
+  std::vector<std::uint8_t> columnInside(columns, 0), rowInside(static_cast<std::size_t>(grid.rows), 0);
+  for (std::size_t i = 0; i < kind.size(); ++i)
+    if (kind[i] == kCellInside) {
+      columnInside[i % columns] = 1;
+      rowInside[i / columns] = 1;
+    }
 
   // Distance from each centre to the nearest centre of a cell not inside.
   const std::int32_t longest = std::max(grid.columns, grid.rows);
   std::vector<double> f(static_cast<std::size_t>(longest)), d(static_cast<std::size_t>(longest)),
       z(static_cast<std::size_t>(longest) + 1);
   std::vector<std::int32_t> v(static_cast<std::size_t>(longest));
-  std::vector<double> squared(inside.size());
+  std::vector<double> squared(kind.size());
   for (std::int32_t c = 0; c < grid.columns; ++c) {
+    if (!columnInside[static_cast<std::size_t>(c)]) continue;
     for (std::int32_t r = 0; r < grid.rows; ++r)
-      f[static_cast<std::size_t>(r)] = inside[static_cast<std::size_t>(r) * columns + c] ? kFar : 0;
+      f[static_cast<std::size_t>(r)] =
+          kind[static_cast<std::size_t>(r) * columns + c] == kCellInside ? kFar : 0;
     DistanceAlong(f.data(), grid.rows, d.data(), v.data(), z.data());
     for (std::int32_t r = 0; r < grid.rows; ++r)
       squared[static_cast<std::size_t>(r) * columns + c] = d[static_cast<std::size_t>(r)];
   }
-  grid.depth.assign(inside.size(), 0);
+  grid.depth.assign(kind.size(), 0);
   // A point of an edge lies in a cell counted as outside, within half a
   // diagonal of that cell's centre.
   const double halfDiagonal = cell * std::sqrt(0.5);
   for (std::int32_t r = 0; r < grid.rows; ++r) {
+    if (!rowInside[static_cast<std::size_t>(r)]) continue;
     double* row = &squared[static_cast<std::size_t>(r) * columns];
     DistanceAlong(row, grid.columns, d.data(), v.data(), z.data());
     for (std::int32_t c = 0; c < grid.columns; ++c) {

@@ -1,0 +1,25 @@
+#include "model/image_buffer.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <new>
+
+namespace {
+
+constexpr std::uintptr_t kHugePage = std::uintptr_t{1} << 21;
+
+}  // namespace
+
+std::byte* NewImageBuffer(std::size_t size) {
+  std::byte* buffer = new (std::nothrow) std::byte[size];
+  if (buffer == nullptr) return nullptr;
+  // Only the whole huge pages inside the block: the advice must not reach
+  // memory the allocator hands out elsewhere. A system that declines the
+  // advice leaves ordinary pages, which hold the same bytes.
+  const auto begin = reinterpret_cast<std::uintptr_t>(buffer);
+  const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+  return buffer;
+}

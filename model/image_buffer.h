@@ -1,0 +1,12 @@
+// The memory a model image lives in.
+#pragma once
+
+#include <cstddef>
+
+// `size` bytes, not initialised, released with delete[] as any new[] array;
+// nullptr when the memory cannot be had. A large image is asked to live on
+// huge pages: a model of a million facets is tens of megabytes, and reading
+// it into ordinary 4 KiB pages costs one fault per page and a TLB miss on
+// most vertex loads afterwards (measured: a 36 MB read and one pass over its
+// vertices take about a third of the time this way).
+std::byte* NewImageBuffer(std::size_t size);
