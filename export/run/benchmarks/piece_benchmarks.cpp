@@ -1,15 +1,22 @@
 // What the piece options cost: the first pass (every slice cut, chained and
 // split into pieces, no fill) of the large model at 0.1 mm, the numbers and
-// holes placed on its pieces, and the packed layout of the goal runs. The
-// sheets each layout takes and its area bound are reported as counters.
+// holes placed on its pieces, the packed layout of the goal runs (the sheets
+// each takes and its area bound as counters), and the cutter's goal run as
+// the whole program makes it.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "export/run/benchmarks/robot_model.h"
 #include "export/run/export_options.h"
+#include "export/run/export_run.h"
 #include "export/run/piece_pass.h"
 #include "export/run/slice_run.h"
 #include "export/run/transform_steps.h"
@@ -98,6 +105,45 @@ void BM_Pack(benchmark::State& state) {
   state.counters["area_bound"] = static_cast<double>(packed.areaBound);
 }
 BENCHMARK(BM_Pack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The cutter's goal run as the program makes it, from reading the file to the
+// last file written: the robot support at 0.1 mm with a 0.2 mm kerf, numbers
+// and two 2 mm alignment holes; arg 0 SVG, 1 DXF. Goal: 500 slices a second.
+// The run's warnings (two kerf merges) go to /dev/null.
+void BM_CutterGoalRun(benchmark::State& state) {
+  ExportOptions options;
+  options.modelFile = kModel;  // robot_model.h also sets the program's heap settings
+  if (!std::filesystem::exists(options.modelFile)) {
+    state.SkipWithError("robot-support-750k.stl not found (shared models absent)");
+    return;
+  }
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lamelor-cutter-goal-run";
+  options.output = folder.string();
+  options.force = true;
+  options.quiet = true;
+  options.incrementText = "0.1";
+  options.format = state.range(0) == 0 ? ExportFormat::kSvg : ExportFormat::kDxf;
+  options.cutter.kerfMm = 0.2;
+  options.pieces.numbers = true;
+  options.pieces.holeCount = 2;
+  options.pieces.holeDiameterMm = 2;
+  std::fflush(stderr);
+  const int savedStderr = dup(STDERR_FILENO);
+  const int devNull = open("/dev/null", O_WRONLY);
+  dup2(devNull, STDERR_FILENO);
+  int status = 0;
+  for (auto _ : state) status = RunExport(options);
+  dup2(savedStderr, STDERR_FILENO);
+  close(devNull);
+  close(savedStderr);
+  std::uint32_t slices = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) slices += entry.is_regular_file();
+  std::filesystem::remove_all(folder);
+  if (status != 0) state.SkipWithError("the run failed");
+  state.counters["slices_per_s"] =
+      benchmark::Counter(static_cast<double>(slices), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_CutterGoalRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 }  // namespace
 

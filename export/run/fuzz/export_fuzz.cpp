@@ -1,5 +1,5 @@
 // Fuzz target over the whole export: the model reader, the transforms, the
-// run, the sheet options and the PDF, PNG and SVG writers.
+// run, the sheet and piece options and the PDF, PNG, SVG and DXF writers.
 //
 // The first kHeaderBytes bytes choose the settings (below); the rest is the
 // model file, handed to the export's own run (RunExportTo) as a file held in
@@ -97,7 +97,10 @@ std::int64_t PaperMicrometres(std::uint8_t byte, std::int32_t dpi) {
 
 // Header bytes:
 //  0  format (low 2 bits: pdf, png, svg, dxf), bit 2 from the bottom, bit 3
-//     offset in pixels, high nibble a transform (0..11 tag and value, else none)
+//     offset in pixels, high nibble a transform (0..11 tag and value), the
+//     piece options (12 numbers, 13 numbers and two 1 mm holes, 14 those
+//     packed) with the sheet options the command line allows beside them,
+//     or (15) neither
 //  1  sheet options: label, marks, dowels, mirror, tile, nest, overview; bit 7
 //     for SVG and DXF a 0.2 mm kerf (and for SVG the hairline style)
 //  2  increment    3  first (low nibble), last (high nibble)
@@ -135,6 +138,15 @@ ExportOptions ReadHeader(const std::uint8_t* h) {
   sheets.marginMm = Pick(kMillimetres, h[13]);
   sheets.overlapMm = Pick(kMillimetres, h[14]);
   sheets.gapMm = Pick(kMillimetres, h[15]);
+  if (const int t = h[0] >> 4; t >= 12 && t < 15) {
+    PieceOptions& pieces = options.pieces;
+    pieces.numbers = true;
+    pieces.holeCount = t >= 13 ? 2 : 0;
+    pieces.holeDiameterMm = 1;
+    pieces.pack = t == 14;
+    sheets.tile = sheets.mirror = sheets.nest = false;
+    if (pieces.pack) sheets.label = sheets.marks = sheets.dowels = sheets.overview = false;
+  }
 
   options.incrementText = Pick(kIncrements, h[2]);
   options.firstText = Pick(kFirsts, h[3] & 15);

@@ -7,9 +7,9 @@ import struct
 
 HERE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus-export")
 
-PDF, PNG, SVG = 0, 1, 2
-LABEL, MARKS, DOWELS, MIRROR, TILE, NEST, OVERVIEW = 1, 2, 4, 8, 16, 32, 64
-NO_TRANSFORM = 15
+PDF, PNG, SVG, DXF = 0, 1, 2, 3
+LABEL, MARKS, DOWELS, MIRROR, TILE, NEST, OVERVIEW, KERF = 1, 2, 4, 8, 16, 32, 64, 128
+NUMBERS, NUMBERS_HOLES, PACKED, NO_TRANSFORM = 12, 13, 14, 15
 
 
 def header(fmt=PDF, bottom=False, px=False, transform=NO_TRANSFORM, sheets=0, inc=0, first=0, last=4,
@@ -101,6 +101,15 @@ def main():
     write("nan-hidden-tall-odd-pdf.bin",
           header() + binary(tall + [((20, 0, 0), (20, 5e8, 10), (21, 0, 10))] + hidden))
     write("text-truncated.bin", header(fmt=PNG) + text(tetrahedron())[:150])
+    # The piece options: numbers inside a block and beside a small one, holes, packed sheets.
+    block_and_chip = binary(cube(20) + [tuple((x / 10 + 30, y / 10, z) for x, y, z in f) for f in cube(10)])
+    write("pieces-svg-numbers-holes-kerf.bin",
+          header(fmt=SVG, transform=NUMBERS_HOLES, sheets=KERF, inc=3, paper=(250, 250)) + block_and_chip)
+    write("pieces-pdf-numbers-marks.bin",
+          header(transform=NUMBERS, sheets=LABEL | MARKS, inc=3, paper=(250, 250)) + block_and_chip)
+    write("pieces-dxf-packed.bin",
+          header(fmt=DXF, transform=PACKED, sheets=KERF, inc=3, gap=6, paper=(120, 120)) + block_and_chip)
+    write("pieces-png-packed.bin", header(fmt=PNG, transform=PACKED, inc=3, paper=(120, 120)) + block_and_chip)
 
 
 if __name__ == "__main__":
