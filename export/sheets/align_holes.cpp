@@ -11,6 +11,8 @@
 namespace {
 
 constexpr double kWallDiameters = 1.5;  // centre to edge: the radius plus a wall of one diameter
+// Depths kept over the run, 8 bytes each: 128 MiB.
+constexpr double kMaxKeptDepths = 1 << 24;
 
 std::string TwoDecimals(double value) {
   char text[64];
@@ -50,7 +52,8 @@ AlignHoles PlanAlignHoles(const std::vector<SlicePieces>& slices, int count, dou
   if (!(area.right > area.left && area.bottom > area.top)) return result;
 
   // Every slice's depth on one grid over the whole model.
-  const double cell = diameterMm / 8;
+  // Every slice's grid is kept until the windows are chosen.
+  const double cell = CellWithin(area, diameterMm / 8, kMaxKeptDepths, static_cast<double>(slices.size()));
   const double wall = kWallDiameters * diameterMm;
   std::int32_t columns = 0, rows = 0;
   PointMm origin;

@@ -174,3 +174,16 @@ DepthGrid MakeDepthGrid(const std::vector<const Ring*>& rings, const MmRect& are
   }
   return grid;
 }
+
+double CellWithin(const MmRect& area, double cell, double maxCells, double copies) {
+  const double width = area.right - area.left, height = area.bottom - area.top;
+  // As MakeDepthGrid counts them: the area's cells and one around it.
+  auto cells = [&](double size) {
+    return (std::ceil(width / size) + 2) * (std::ceil(height / size) + 2) * copies;
+  };
+  if (!(cells(cell) > maxCells)) return cell;
+  double larger = std::max(cell, std::sqrt(width * height * copies / maxCells));
+  // Once a cell spans the whole area the grid is as small as it gets.
+  while (cells(larger) > maxCells && larger < std::max(width, height)) larger *= 1.0625;
+  return larger;
+}

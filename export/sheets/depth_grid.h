@@ -34,3 +34,10 @@ std::vector<std::uint8_t> ClassifyCells(const std::vector<const Ring*>& rings, d
 // `cell` wide. A cell whose square the rings' edges cross counts as outside,
 // so the bound holds for every centre: the true distance is never smaller.
 DepthGrid MakeDepthGrid(const std::vector<const Ring*>& rings, const MmRect& area, double cell);
+
+// The cell size for a grid over `area` of at most `maxCells` cells, each
+// grid of `copies` kept at once: `cell` itself where that fits, else the
+// smallest larger size that does (at most one that spans the area). A coarser grid only makes the depths
+// more cautious; without the bound a model in the wrong unit (metres
+// read as millimetres) would ask for gigabytes.
+double CellWithin(const MmRect& area, double cell, double maxCells, double copies = 1);

@@ -7,6 +7,13 @@
 #include "export/sheets/depth_grid.h"
 #include "export/sheets/stroke_font.h"
 
+namespace {
+
+// A slender piece's grid at 64 cells across: some thousand times as long.
+constexpr double kMaxNumberCells = 1 << 20;
+
+}  // namespace
+
 Ring CircleRing(PointMm centre, double radius, int sides) {
   Ring ring;
   const double outer = radius / std::cos(std::numbers::pi / sides);
@@ -31,7 +38,7 @@ PieceNumber PlacePieceNumber(const SectionPiece& piece, const std::vector<PointM
   // to within a few hundredths of the number's largest room.
   const double shorter =
       std::min(piece.bounds.right - piece.bounds.left, piece.bounds.bottom - piece.bounds.top);
-  const double cell = std::max(shorter / 64, 0.02);
+  const double cell = CellWithin(piece.bounds, std::max(shorter / 64, 0.02), kMaxNumberCells);
   const DepthGrid grid = MakeDepthGrid(rings, piece.bounds, cell);
   double best = -1;
   PointMm pole;

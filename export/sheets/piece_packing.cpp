@@ -217,7 +217,16 @@ PackResult PackPieces(const std::vector<PackShape>& shapes, const PackSettings& 
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return shapes[a].area > shapes[b].area; });
   std::vector<SheetCells> sheets;
+  // A piece more than a cell larger than the usable area, in both turns,
+  // fits on no sheet: its masks, cells over its whole size, are not made
+  // (a model in the wrong unit would ask for gigabytes of them).
+  auto tooLarge = [&](const MmRect& b) {
+    const double w = b.right - b.left, h = b.bottom - b.top;
+    const double width = settings.usableWidthMm + 2 * cell, height = settings.usableHeightMm + 2 * cell;
+    return !(w <= width && h <= height) && !(h <= width && w <= height);
+  };
   for (std::size_t index : order) {
+    if (tooLarge(shapes[index].bounds)) continue;
     Mask masks[4];
     for (int turns = 0; turns < 4; ++turns) masks[turns] = MakeMask(shapes[index], turns, cell, grow);
     PackPlacement& placement = result.placements[index];

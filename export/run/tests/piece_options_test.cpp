@@ -269,4 +269,35 @@ TEST(Pack, PiecesKeepTheGapStayOnTheSheetAndTakeNoMoreSheetsThanNest) {
   }
 }
 
+TEST(Pack, PiecesLargerThanTheSheetAreLeftOutAndTheRestPlaced) {
+  // A sheet of 100 x 50 mm inside its margin.
+  struct Case {
+    const char* what;
+    Ring ring;
+    bool placed;
+  } cases[] = {
+      {"nearly fills the sheet", Rectangle(0, 0, 97, 47), true},
+      {"fits turned", Rectangle(0, 0, 40, 90), true},
+      {"too long either way", Rectangle(0, 0, 120, 10), false},
+      {"metres read as millimetres", Rectangle(0, 0, 1.3e6, 20), false},
+  };
+  std::vector<PackShape> shapes;
+  for (const Case& c : cases) {
+    PackShape shape;
+    shape.rings = {&c.ring};
+    shape.bounds = {c.ring[0].x, c.ring[0].y, c.ring[2].x, c.ring[2].y};
+    shape.area = (shape.bounds.right - shape.bounds.left) * (shape.bounds.bottom - shape.bounds.top);
+    shapes.push_back(shape);
+  }
+  PackSettings settings;
+  settings.usableWidthMm = 100;
+  settings.usableHeightMm = 50;
+  settings.gapMm = 4;
+  settings.cellMm = PackCell(settings.gapMm);
+  const PackResult result = PackPieces(shapes, settings);
+  for (std::size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(result.placements[i].sheet >= 0, cases[i].placed) << cases[i].what;
+  EXPECT_EQ(result.sheets, 2);
+}
+
 }  // namespace

@@ -96,3 +96,35 @@ TEST(DepthGrid, CellsAndDepthsAgreeWithThePlainGeometry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DepthGrid, CellGrowsOnlyWhereTheGridWouldBeTooLarge) {
+  struct Case {
+    MmRect area;
+    double cell, maxCells, copies;
+    bool kept;
+  } cases[] = {
+      {{-13, -7.5, 13, 7.5}, 0.25, 1 << 24, 338, true},  // a hand-sized model at 0.1 mm
+      {{0, 0, 20, 0.3}, 0.02, 1 << 20, 1, true},         // a thin wall
+      {{0, 0, 1.3e6, 20}, 0.3, 1 << 20, 1, false},       // metres read as millimetres
+      {{0, 0, 3000, 3000}, 0.25, 1 << 24, 1500, false},  // a large model at a fine increment
+  };
+  for (const Case& c : cases) {
+    const double cell = CellWithin(c.area, c.cell, c.maxCells, c.copies);
+    SCOPED_TRACE(testing::Message() << c.area.right << " x " << c.area.bottom);
+    const double cells = (std::ceil((c.area.right - c.area.left) / cell) + 2) *
+                         (std::ceil((c.area.bottom - c.area.top) / cell) + 2) * c.copies;
+    if (c.kept) {
+      EXPECT_EQ(cell, c.cell);
+    } else {
+      EXPECT_GT(cell, c.cell);
+      EXPECT_GT(cells, c.maxCells / 2) << "grown far more than needed";
+    }
+    EXPECT_LE(cells, c.maxCells);
+  }
+  // More copies than any grid can hold: the coarsest grid, and an end.
+  EXPECT_GE(CellWithin({0, 0, 10, 4}, 0.5, 1 << 20, 1e9), 10);
+}
+
+}  // namespace
