@@ -40,11 +40,11 @@
 #include "export/run/export_options.h"
 #include "export/run/export_run.h"
 #include "export/run/slice_run.h"
-#include "export/sheets/sheet_layout.h"
 #include "export/run/transform_steps.h"
+#include "export/sheets/sheet_layout.h"
+#include "model/fuzz/scratch_file.h"
 #include "model/model_bounds.h"
 #include "model/stl_any_reader.h"
-#include "model/fuzz/scratch_file.h"
 #include "print/slice_sequence.h"
 #include "slicer/slice_fill.h"
 
@@ -56,6 +56,7 @@ constexpr std::size_t kHeaderBytes = 16;
 constexpr std::int32_t kMaxSheetPx = 320;
 constexpr std::int64_t kMaxTileFootprintPx = 1 << 20;
 constexpr std::int64_t kMaxTilesPerSlice = 16;  // about: sheets the footprint covers
+constexpr double kMaxPieceModelMm = 200;
 // Warnings the run's fills may show (each a line on standard error).
 constexpr std::size_t kMaxWarnings = 20000;
 
@@ -247,6 +248,7 @@ bool ManyWarnings(const ExportOptions& options, const LoadedModel& model, const 
 // read, bounded and transformed as the run does it, then:
 // - with --tile the run fills at the model's footprint, not at the sheet:
 //   tiling is dropped when that footprint is large or covers many sheets;
+// - with the piece options, models wider than kMaxPieceModelMm are passed over;
 // - the window's bounds rule lets a NaN coordinate hide the model's true
 //   extent (model/model_bounds.cpp), so a model of any size can pass the
 //   page-fit test. The fill's work then stays within the page's rows, but
@@ -260,6 +262,12 @@ bool KeepFast(ExportOptions& options) {
   ComputeModelBounds(model.image, model.ModelMin, model.ModelMax);
   if (!ApplyTransformSteps(options.transforms, model, sink)) return true;
   if (options.dpiX < 1 || options.dpiY < 1) return true;
+  // The piece options' depth grids are bounded in cells, not in time: over
+  // a kilometre-wide sliver they take seconds under the sanitizers.
+  if (options.pieces.Any() &&
+      !(static_cast<double>(model.ModelMax.x) - model.ModelMin.x <= kMaxPieceModelMm &&
+        static_cast<double>(model.ModelMax.y) - model.ModelMin.y <= kMaxPieceModelMm))
+    return false;
   PrinterMetrics metrics{options.dpiX, options.dpiY, SheetPixels(options.paper.widthUm, options.dpiX),
                          SheetPixels(options.paper.heightUm, options.dpiY)};
   const PixelRect footprint = ModelFootprintInBitmap(metrics, model.ModelMin, model.ModelMax);
