@@ -91,8 +91,10 @@ PackedSheets PackPieceSheets(const std::vector<MarkedPiece>& pieces, const Sheet
   PackSettings settings;
   settings.usableWidthMm = layout.widthMm - 2 * marginMm;
   settings.usableHeightMm = layout.heightMm - 2 * marginMm;
-  settings.gapMm = gapMm;
-  settings.cellMm = PackCell(gapMm);
+  // The cutter follows lines half a kerf outside each piece: the gap is
+  // kept between those lines, so that no cut runs into a neighbour.
+  settings.gapMm = gapMm + (raster ? 0 : options.kerfMm);
+  settings.cellMm = PackCell(settings.gapMm);
   std::vector<PackShape> shapes;
   std::vector<std::vector<const Ring*>> rings(pieces.size());
   double totalArea = 0;

@@ -81,9 +81,10 @@ struct PackedSheets {
 };
 
 // Places the pieces on sheets of the layout's size inside `marginMm`,
-// `gapMm` apart. Raster sheets are filled from the placed outlines (the
-// fill's own rule at the sheet's pixels, so every piece is as exact as a
-// slice page); outline sheets hold the placed outlines themselves.
+// `gapMm` apart (with a kerf, SVG and DXF keep it between their cut
+// lines). Raster sheets are filled from the placed outlines (the fill's own
+// rule at the sheet's pixels, so every piece is as exact as a slice page);
+// outline sheets hold the placed outlines themselves.
 PackedSheets PackPieceSheets(const std::vector<MarkedPiece>& pieces, const SheetLayout& layout,
                              double marginMm, double gapMm, bool raster, const PieceOptions& options,
                              MessageSink& sink);

@@ -300,4 +300,35 @@ TEST(Pack, PiecesLargerThanTheSheetAreLeftOutAndTheRestPlaced) {
   EXPECT_EQ(result.sheets, 2);
 }
 
+TEST(Pack, WithAKerfTheCutLinesKeepTheGap) {
+  std::vector<SlicePieces> stack;
+  for (std::uint32_t n = 1; n <= 12; ++n) stack.push_back(Slice(n, {Rectangle(0, 0, 20, 20)}));
+  PieceOptions options;
+  options.pack = true;
+  options.kerfMm = 1;
+  const std::vector<MarkedPiece> pieces = MarkPieces(stack, AlignHoles{}, options);
+  SheetLayout layout;
+  layout.widthMm = layout.heightMm = 100;
+  layout.widthPx = layout.heightPx = 394;
+  layout.dpiX = layout.dpiY = 100;
+  const double gap = 2;
+  QuietSink sink;
+  const PackedSheets packed = PackPieceSheets(pieces, layout, 8, gap, false, options, sink);
+  ASSERT_TRUE(packed.tooLarge.empty());
+  std::size_t placed = 0;
+  for (const Sheet& sheet : packed.sheets) {
+    OutlineChains chains;
+    ChainOutline(*sheet.outlines.at(0).segments, chains);
+    // Each piece's cut line (half a kerf out), grown by half the gap.
+    std::vector<Pieces> reach;
+    for (const Piece& piece : PiecesFromChains(chains, PolygonFillRule::EvenOdd))
+      reach.push_back(OffsetPieces({piece}, options.kerfMm / 2 + gap / 2 - 1e-3, OffsetJoin::Round));
+    placed += reach.size();
+    for (std::size_t i = 0; i < reach.size(); ++i)
+      for (std::size_t j = i + 1; j < reach.size(); ++j)
+        ASSERT_NEAR(Area(IntersectPieces(reach[i], reach[j])), 0.0, 1e-6) << i << " " << j;
+  }
+  EXPECT_EQ(placed, pieces.size());
+}
+
 }  // namespace
