@@ -64,6 +64,51 @@ PieceNumber PlacePieceNumber(const SectionPiece& piece, const std::vector<PointM
   return number;
 }
 
+Piece BesideBox(const PieceNumber& number, const NumberStyle& style) {
+  const double halfWidth = NumberWidth(number) / 2 + style.clearanceMm + style.strokeMm / 2;
+  const double halfHeight = number.heightMm / 2 + style.clearanceMm + style.strokeMm / 2;
+  const PointMm c = number.centre;
+  return {{{c.x - halfWidth, c.y - halfHeight},
+           {c.x + halfWidth, c.y - halfHeight},
+           {c.x + halfWidth, c.y + halfHeight},
+           {c.x - halfWidth, c.y + halfHeight}},
+          {}};
+}
+
+PointMm BesideCentre(const SectionPiece& piece, const PieceNumber& number,
+                     const std::vector<const SectionPiece*>& neighbours, const Pieces& placedBoxes,
+                     const NumberStyle& style) {
+  const MmRect& b = piece.bounds;
+  const double midX = (b.left + b.right) / 2, midY = (b.top + b.bottom) / 2;
+  const double halfWidth = NumberWidth(number) / 2, halfHeight = number.heightMm / 2;
+  const PointMm right{b.right + style.clearanceMm + halfWidth, midY};
+  const PointMm candidates[] = {
+      right,
+      {b.left - style.clearanceMm - halfWidth, midY},
+      {midX, b.bottom + style.clearanceMm + halfHeight},
+      {midX, b.top - style.clearanceMm - halfHeight},
+  };
+  auto overlap = [](const BoundsMm& a, const BoundsMm& c) {
+    return a.minX < c.maxX && c.minX < a.maxX && a.minY < c.maxY && c.minY < a.maxY;
+  };
+  for (const PointMm& centre : candidates) {
+    PieceNumber placed = number;
+    placed.centre = centre;
+    const Piece box = BesideBox(placed, style);
+    const BoundsMm boxBounds = RingBounds(box.outer);
+    // Only what reaches the box's bounds can touch it.
+    Pieces near;
+    for (const SectionPiece* neighbour : neighbours) {
+      const MmRect& n = neighbour->bounds;
+      if (overlap(boxBounds, {n.left, n.top, n.right, n.bottom, false})) near.push_back(neighbour->shape);
+    }
+    for (const Piece& other : placedBoxes)
+      if (overlap(boxBounds, RingBounds(other.outer))) near.push_back(other);
+    if (near.empty() || PiecesArea(IntersectPieces({box}, near)) <= 0) return centre;
+  }
+  return right;
+}
+
 double NumberWidth(const PieceNumber& number) { return StrokeTextWidth(number.text, number.heightMm); }
 
 std::vector<StrokedLine> NumberStrokes(const PieceNumber& number, PointMm centre, double strokeMm) {

@@ -29,6 +29,19 @@ struct PieceNumber {
 PieceNumber PlacePieceNumber(const SectionPiece& piece, const std::vector<PointMm>& holes,
                              double holeDiameterMm, const NumberStyle& style);
 
+// Where a number that does not fit inside `piece` goes: to its right, as
+// PlacePieceNumber puts it, unless its box (BesideBox) would touch the
+// material of a neighbour (the other pieces of the slice) or a box already
+// placed; then to its left, below or above, whichever is first free; to
+// its right when none is.
+PointMm BesideCentre(const SectionPiece& piece, const PieceNumber& number,
+                     const std::vector<const SectionPiece*>& neighbours, const Pieces& placedBoxes,
+                     const NumberStyle& style);
+
+// The box a number beside its piece keeps free: its text box grown by the
+// clearance and half the stroke.
+Piece BesideBox(const PieceNumber& number, const NumberStyle& style);
+
 // The strokes of a number, its box centred on `centre`.
 std::vector<StrokedLine> NumberStrokes(const PieceNumber& number, PointMm centre, double strokeMm);
 

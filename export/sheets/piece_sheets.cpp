@@ -32,7 +32,8 @@ MmRect TurnedBounds(const MmRect& b, int turns) {
 std::vector<MarkedPiece> MarkPieces(const std::vector<SlicePieces>& slices, const AlignHoles& holes,
                                     const PieceOptions& options) {
   std::vector<MarkedPiece> marked;
-  for (const SlicePieces& slice : slices)
+  for (const SlicePieces& slice : slices) {
+    const std::size_t first = marked.size();
     for (const SectionPiece& piece : slice.pieces) {
       MarkedPiece m;
       m.piece = piece;
@@ -43,6 +44,24 @@ std::vector<MarkedPiece> MarkPieces(const std::vector<SlicePieces>& slices, cons
       }
       marked.push_back(std::move(m));
     }
+    // In place, a number beside its piece must not land on a neighbour,
+    // where it would be engraved on the wrong piece. (Packed, each piece
+    // takes its number's box with it.)
+    if (options.pack) continue;
+    std::vector<std::size_t> beside;
+    for (std::size_t i = first; i < marked.size(); ++i)
+      if (marked[i].numbered && !marked[i].number.inside) beside.push_back(i);
+    if (beside.empty() || slice.pieces.size() < 2) continue;
+    Pieces placedBoxes;
+    for (std::size_t i : beside) {
+      std::vector<const SectionPiece*> neighbours;
+      for (std::size_t j = first; j < marked.size(); ++j)
+        if (j != i) neighbours.push_back(&marked[j].piece);
+      MarkedPiece& m = marked[i];
+      m.number.centre = BesideCentre(m.piece, m.number, neighbours, placedBoxes, options.number);
+      placedBoxes.push_back(BesideBox(m.number, options.number));
+    }
+  }
   return marked;
 }
 

@@ -195,6 +195,50 @@ TEST(PieceNumbers, InsideTheirPieceWithTheClearanceOrBesideIt) {
   }
 }
 
+// Strips too thin for their number, beside a neighbour on their right (and
+// their left, and a third side): the number goes to the first free side,
+// never on another piece's material nor on another number.
+TEST(PieceNumbers, BesideAPieceAvoidTheNeighbours) {
+  struct Case {
+    const char* name;
+    std::vector<Ring> rings;  // the strip is the 60 x 2 mm one
+    PointMm side;             // a point on the side its number must take
+  };
+  const Ring strip = Rectangle(0, 0, 60, 2);
+  const Case cases[] = {
+      {"alone", {strip}, {61, 1}},
+      {"a block on the right", {strip, Rectangle(62, -10, 90, 12)}, {-1, 1}},
+      {"blocks on the right and left",
+       {strip, Rectangle(62, -10, 90, 12), Rectangle(-30, -10, -2, 12)},
+       {30, 3}},
+  };
+  const NumberStyle style;
+  for (const Case& c : cases) {
+    PieceOptions options;
+    options.numbers = true;
+    const std::vector<MarkedPiece> marked = MarkPieces({Slice(7, c.rings)}, AlignHoles{}, options);
+    const MarkedPiece* thin = nullptr;
+    for (const MarkedPiece& m : marked)
+      if (m.piece.bounds.right - m.piece.bounds.left == 60 && m.piece.bounds.bottom - m.piece.bounds.top == 2)
+        thin = &m;
+    ASSERT_NE(thin, nullptr) << c.name;
+    ASSERT_FALSE(thin->number.inside) << c.name;
+    const PointMm at = thin->number.centre;
+    // The side, not the exact place: the centre lies beyond the strip's
+    // bounds in the expected direction.
+    const PointMm side = c.side;
+    const bool onSide = side.x > 60 ? at.x > 60 : side.x < 0 ? at.x < 0 : side.y > 2 ? at.y > 2 : at.y < 0;
+    EXPECT_TRUE(onSide) << c.name << ": " << at.x << "," << at.y;
+    const Piece box = NumberBox(thin->number, style.strokeMm);
+    for (const MarkedPiece& m : marked) {
+      EXPECT_NEAR(Area(IntersectPieces({box}, {m.piece.shape})), 0.0, 1e-9)
+          << c.name << " on " << m.piece.name;
+      if (&m != thin && m.numbered)
+        EXPECT_NEAR(Area(IntersectPieces({box}, {NumberBox(m.number, style.strokeMm)})), 0.0, 1e-9) << c.name;
+    }
+  }
+}
+
 struct PackCase {
   const char* file;
   double scale;
