@@ -7,6 +7,7 @@
 #include <map>
 
 #include "export/sheets/depth_grid.h"
+#include "export/sheets/parallel_for.h"
 
 namespace {
 
@@ -55,19 +56,17 @@ AlignHoles PlanAlignHoles(const std::vector<SlicePieces>& slices, int count, dou
   // Every slice's grid is kept until the windows are chosen.
   const double cell = CellWithin(area, diameterMm / 8, kMaxKeptDepths, static_cast<double>(slices.size()));
   const double wall = kWallDiameters * diameterMm;
-  std::int32_t columns = 0, rows = 0;
-  PointMm origin;
-  std::vector<std::vector<double>> depths;  // per slice, per cell
-  for (const SlicePieces& slice : slices) {
+  std::vector<DepthGrid> grids(slices.size());  // each over the same area and cells
+  ParallelFor(slices.size(), [&](std::size_t s) {
     std::vector<const Ring*> rings;
-    for (const SectionPiece& piece : slice.pieces)
+    for (const SectionPiece& piece : slices[s].pieces)
       for (const Ring* ring : PieceRings(piece.shape)) rings.push_back(ring);
-    DepthGrid grid = MakeDepthGrid(rings, area, cell);
-    columns = grid.columns;
-    rows = grid.rows;
-    origin = {grid.left, grid.top};
-    depths.push_back(std::move(grid.depth));
-  }
+    grids[s] = MakeDepthGrid(rings, area, cell);
+  });
+  const std::int32_t columns = grids[0].columns, rows = grids[0].rows;
+  const PointMm origin{grids[0].left, grids[0].top};
+  std::vector<std::vector<double>> depths;  // per slice, per cell
+  for (DepthGrid& grid : grids) depths.push_back(std::move(grid.depth));
   const std::size_t cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
   auto centre = [&](std::size_t i) {
     return PointMm{origin.x + (static_cast<double>(i % columns) + 0.5) * cell,

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "export/sheets/mark_paint.h"
+#include "export/sheets/parallel_for.h"
 #include "export/sheets/piece_packing.h"
 #include "slicer/scan_row_arithmetic.h"
 #include "slicer/slice_fill.h"
@@ -32,32 +33,37 @@ MmRect TurnedBounds(const MmRect& b, int turns) {
 std::vector<MarkedPiece> MarkPieces(const std::vector<SlicePieces>& slices, const AlignHoles& holes,
                                     const PieceOptions& options) {
   std::vector<MarkedPiece> marked;
+  std::vector<std::size_t> sliceStarts;
   for (const SlicePieces& slice : slices) {
-    const std::size_t first = marked.size();
+    sliceStarts.push_back(marked.size());
     for (const SectionPiece& piece : slice.pieces) {
       MarkedPiece m;
       m.piece = piece;
       if (!holes.centres.empty()) m.holes = HolesInPiece(holes, piece);
-      if (options.numbers || options.pack) {
-        m.numbered = true;
-        m.number = PlacePieceNumber(piece, m.holes, options.holeDiameterMm, options.number);
-      }
+      m.numbered = options.numbers || options.pack;
       marked.push_back(std::move(m));
     }
-    // In place, a number beside its piece must not land on a neighbour,
-    // where it would be engraved on the wrong piece. (Packed, each piece
-    // takes its number's box with it.)
-    if (options.pack) continue;
-    std::vector<std::size_t> beside;
-    for (std::size_t i = first; i < marked.size(); ++i)
-      if (marked[i].numbered && !marked[i].number.inside) beside.push_back(i);
-    if (beside.empty() || slice.pieces.size() < 2) continue;
+  }
+  sliceStarts.push_back(marked.size());
+  // Each piece's number on its own: the deepest point of its own grid.
+  ParallelFor(marked.size(), [&](std::size_t i) {
+    MarkedPiece& m = marked[i];
+    if (m.numbered) m.number = PlacePieceNumber(m.piece, m.holes, options.holeDiameterMm, options.number);
+  });
+  // In place, a number beside its piece must not land on a neighbour,
+  // where it would be engraved on the wrong piece. (Packed, each piece
+  // takes its number's box with it.)
+  if (options.pack) return marked;
+  for (std::size_t s = 0; s + 1 < sliceStarts.size(); ++s) {
+    const std::size_t first = sliceStarts[s], end = sliceStarts[s + 1];
+    if (end - first < 2) continue;
     Pieces placedBoxes;
-    for (std::size_t i : beside) {
-      std::vector<const SectionPiece*> neighbours;
-      for (std::size_t j = first; j < marked.size(); ++j)
-        if (j != i) neighbours.push_back(&marked[j].piece);
+    for (std::size_t i = first; i < end; ++i) {
       MarkedPiece& m = marked[i];
+      if (!m.numbered || m.number.inside) continue;
+      std::vector<const SectionPiece*> neighbours;
+      for (std::size_t j = first; j < end; ++j)
+        if (j != i) neighbours.push_back(&marked[j].piece);
       m.number.centre = BesideCentre(m.piece, m.number, neighbours, placedBoxes, options.number);
       placedBoxes.push_back(BesideBox(m.number, options.number));
     }

@@ -1,0 +1,44 @@
+// Runs independent pieces of work on the machine's cores: numbers placed on
+// hundreds of pieces, depth grids of hundreds of slices. Each index's result
+// is the same whichever thread computes it, so the output does not depend
+// on the core count.
+#pragma once
+
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// Calls work(i) for every i below `count`, on up to as many threads as the
+// machine has cores. The first exception a call throws is thrown here once
+// every thread has stopped; the indices not yet started are then skipped.
+template <typename Work>
+void ParallelFor(std::size_t count, Work work) {
+  const std::size_t threads =
+      std::min<std::size_t>({count, std::max(1u, std::thread::hardware_concurrency()), 8});
+  if (threads <= 1) {
+    for (std::size_t i = 0; i < count; ++i) work(i);
+    return;
+  }
+  std::atomic<std::size_t> next{0};
+  std::atomic<bool> failed{false};
+  std::exception_ptr error;
+  std::mutex errorLock;
+  auto run = [&] {
+    try {
+      for (std::size_t i = next++; i < count && !failed; i = next++) work(i);
+    } catch (...) {
+      const std::lock_guard<std::mutex> hold(errorLock);
+      if (!error) error = std::current_exception();
+      failed = true;
+    }
+  };
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(run);
+  run();
+  for (std::thread& helper : helpers) helper.join();
+  if (error) std::rethrow_exception(error);
+}
