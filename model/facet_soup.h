@@ -33,10 +33,14 @@ struct FacetSoup {
   // Keeps the facet unless two corners are the same point: such a facet has
   // no area and no inside, and a cut through it is a point.
   void Add(const Float3& a, const Float3& b, const Float3& c) {
-    if (SamePoint(a, b) || SamePoint(b, c) || SamePoint(a, c)) return;
+    if (!Keeps(a, b, c)) return;
     corners.push_back(a);
     corners.push_back(b);
     corners.push_back(c);
+  }
+  // Whether Add keeps the facet, for a reader that fills `corners` itself.
+  static bool Keeps(const Float3& a, const Float3& b, const Float3& c) {
+    return !SamePoint(a, b) && !SamePoint(b, c) && !SamePoint(a, c);
   }
 
  private:

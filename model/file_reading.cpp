@@ -1,6 +1,7 @@
 #include "model/file_reading.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,4 +37,20 @@ int OpenModelFile(const std::string& fileName, std::uint64_t& fileSize) {
   }
   fileSize = FileSize(fd, info);
   return fd;
+}
+
+MappedFile::MappedFile(const std::string& fileName) {
+  std::uint64_t fileSize = 0;
+  const int fd = OpenModelFile(fileName, fileSize);
+  if (fd < 0) return;
+  const FileCloser closer(fd);
+  if (fileSize == 0 || fileSize > SIZE_MAX) return;
+  void* mapped = ::mmap(nullptr, static_cast<std::size_t>(fileSize), PROT_READ, MAP_PRIVATE, fd, 0);
+  if (mapped == MAP_FAILED) return;
+  data_ = static_cast<const char*>(mapped);
+  size_ = fileSize;
+}
+
+MappedFile::~MappedFile() {
+  if (data_ != nullptr) ::munmap(const_cast<char*>(data_), static_cast<std::size_t>(size_));
 }

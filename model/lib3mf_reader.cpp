@@ -46,13 +46,9 @@ Affine FromLib3mf(const MODELTRANSFORM& t) {
   return a;
 }
 
-// Components may nest; a package that nests deeper than this is refused
-// rather than followed round a cycle.
-constexpr int kMaxComponentDepth = 64;
-
 bool AddObject(PLib3MFModelObjectResource* object, const Affine& toMillimetres, int depth, FacetSoup& soup,
                std::string& reason) {
-  if (depth > kMaxComponentDepth) {
+  if (depth > kMax3mfComponentDepth) {
     reason = "components nested more than 64 deep";
     return false;
   }

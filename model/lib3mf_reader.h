@@ -12,6 +12,10 @@
 
 #include "model/facet_soup.h"
 
+// Components may nest; a package that nests deeper than this is refused
+// rather than followed round a cycle.
+inline constexpr int kMax3mfComponentDepth = 64;
+
 // False with `reason` set (the library's words) when the package cannot be read.
 bool ReadWithLib3mf(const std::string& path, FacetSoup& soup, std::string& reason);
 

@@ -8,6 +8,7 @@
 #include "model/lib3mf_reader.h"
 #include "model/mesh_format.h"
 #include "model/mesh_guards.h"
+#include "model/plain_3mf_reader.h"
 #include "model/plain_obj_reader.h"
 #include "model/stl_any_reader.h"
 #include "model/texts.h"
@@ -40,6 +41,7 @@ bool ReadHead(const std::string& fileName, std::byte* head, std::size_t& headSiz
 // The file's triangles by the library for its format; false with the
 // library's reason.
 bool ReadSoup(const std::string& fileName, MeshFormat format, FacetSoup& soup, std::string& reason) {
+  if (format == MeshFormat::k3mf && ReadPlain3mf(fileName, soup) == Plain3mf::kRead) return true;
   if (format == MeshFormat::k3mf) return ReadWithLib3mf(fileName, soup, reason);
   if (format == MeshFormat::kObj && ReadPlainObj(fileName, soup) == PlainObj::kRead) return true;
   return ReadWithAssimp(fileName, format, soup, reason);

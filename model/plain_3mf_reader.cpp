@@ -1,0 +1,151 @@
+#include "model/plain_3mf_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "model/file_reading.h"
+#include "model/lib3mf_reader.h"
+#include "model/plain_3mf_model.h"
+#include "model/plain_3mf_package.h"
+#include "model/xml_scan.h"
+#include "model/zip_members.h"
+#include "model/zip_read_ahead.h"
+
+namespace {
+
+// Inflated a piece at a time: small enough to stay in the cache while it
+// is read, large enough that a piece costs little to start.
+constexpr std::size_t kPieceBytes = 256 * 1024;
+// No tag or comment of a real model comes near this; one that does is
+// left to lib3mf rather than given an ever larger buffer.
+constexpr std::size_t kMaxItemBytes = 16 * 1024 * 1024;
+
+// The model part through `scan`, inflated a piece at a time ahead of the
+// scan; a tag cut by the end of a piece is read again whole with the next.
+bool ScanModelPart(std::string_view archive, const ZipMember& part, Plain3mfModelScan& scan) {
+  ZipReadAhead reader(archive, part, kPieceBytes);
+  std::size_t capacity = static_cast<std::size_t>(std::min<std::uint64_t>(kPieceBytes, part.size + 1));
+  std::unique_ptr<char[]> buffer(new char[capacity]);
+  std::size_t begin = 0, end = reader.Read(buffer.get(), capacity);
+  std::uint64_t produced = end;
+  if (reader.Failed()) return false;
+  bool final = reader.Done();
+  begin = ByteOrderMarkLength(std::string_view(buffer.get(), end));
+  XmlItem item;  // outside the loop: its attribute array is large
+  for (;;) {
+    std::size_t used = 0;
+    const XmlStep step = NextXmlItem(std::string_view(buffer.get() + begin, end - begin), final, item, used);
+    if (step == XmlStep::kEnd) return true;
+    if (step == XmlStep::kMalformed) return false;
+    begin += used;
+    if (step == XmlStep::kItem) {
+      if (!scan.Take(item, part.size - (produced - (end - begin)))) return false;
+      continue;
+    }
+    // The unread rest to the front, and the buffer twice as large when the
+    // rest fills half of it, so that a long item is not scanned again for
+    // every piece.
+    const std::size_t rest = end - begin;
+    if (rest > kMaxItemBytes) return false;
+    if (rest > capacity / 2) {
+      std::unique_ptr<char[]> larger(new char[2 * capacity]);
+      std::memcpy(larger.get(), buffer.get() + begin, rest);
+      buffer = std::move(larger);
+      capacity *= 2;
+    } else {
+      std::memmove(buffer.get(), buffer.get() + begin, rest);
+    }
+    begin = 0;
+    const std::size_t got = reader.Read(buffer.get() + rest, capacity - rest);
+    if (reader.Failed()) return false;
+    final = reader.Done();
+    produced += got;
+    end = rest + got;
+  }
+}
+
+// The facets of one object under `toMillimetres`, as lib3mf_reader.cpp's
+// AddObject gives them.
+void AddObject(const Plain3mfModel& model, std::uint32_t index, const Affine& toMillimetres,
+               FacetSoup& soup) {
+  const Plain3mfObject& object = model.objects[index];
+  const std::vector<Float3>& corners = object.corners;
+  if (toMillimetres.IsIdentity()) {
+    for (std::size_t i = 0; i < corners.size(); i += 3) soup.Add(corners[i], corners[i + 1], corners[i + 2]);
+  } else {
+    for (std::size_t i = 0; i < corners.size(); i += 3)
+      soup.Add(toMillimetres.Apply(corners[i]), toMillimetres.Apply(corners[i + 1]),
+               toMillimetres.Apply(corners[i + 2]));
+  }
+  for (const Plain3mfComponent& component : object.components)
+    AddObject(model, component.object, toMillimetres.After(component.transform), soup);
+}
+
+// The same for a mesh object that nothing else names, into an empty soup:
+// its corners become the soup's, mapped and thinned in place, rather than
+// copied.
+void MoveObject(Plain3mfObject& object, const Affine& toMillimetres, FacetSoup& soup) {
+  soup.corners.swap(object.corners);
+  std::vector<Float3>& corners = soup.corners;
+  const bool identity = toMillimetres.IsIdentity();
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < corners.size(); i += 3) {
+    Float3 a = corners[i], b = corners[i + 1], c = corners[i + 2];
+    if (!identity) {
+      a = toMillimetres.Apply(a);
+      b = toMillimetres.Apply(b);
+      c = toMillimetres.Apply(c);
+    }
+    if (!FacetSoup::Keeps(a, b, c)) continue;
+    corners[kept++] = a;
+    corners[kept++] = b;
+    corners[kept++] = c;
+  }
+  corners.resize(kept);
+}
+
+}  // namespace
+
+Plain3mf ReadPlain3mf(const std::string& path, FacetSoup& soup) {
+  const MappedFile file(path);
+  if (file.data() == nullptr) return Plain3mf::kNotPlain;
+  const std::string_view archive(file.data(), static_cast<std::size_t>(file.size()));
+
+  std::vector<ZipMember> members;
+  if (!ListZipMembers(archive, members)) return Plain3mf::kNotPlain;
+  const ZipMember* part = FindPlainModelPart(archive, members);
+  Plain3mfModelScan scan;
+  Plain3mfModel model;
+  if (part == nullptr || !ScanModelPart(archive, *part, scan) || !scan.Finish(model))
+    return Plain3mf::kNotPlain;
+
+  std::uint64_t total = 0;
+  for (const Plain3mfBuildItem& item : model.items)
+    total =
+        std::min(total + std::min(model.objects[item.object].facets, kMaxImageFacets), kMaxImageFacets + 1);
+  FacetSoup found;
+  const Affine toMillimetres = Scaling(model.millimetresPerUnit);
+  for (const Plain3mfBuildItem& item : model.items) {
+    Plain3mfObject& object = model.objects[item.object];
+    // lib3mf_reader.cpp refuses the package when it meets such an object.
+    if (object.depth > kMax3mfComponentDepth) return Plain3mf::kNotPlain;
+    const Affine toBuild = toMillimetres.After(item.transform);
+    if (found.corners.empty() && object.components.empty() && object.itemUses == 1 &&
+        object.componentUses == 0) {
+      MoveObject(object, toBuild, found);
+    } else {
+      if (total <= kMaxImageFacets && found.corners.capacity() < 3 * total)
+        found.corners.reserve(static_cast<std::size_t>(3 * total));
+      AddObject(model, item.object, toBuild, found);
+    }
+    if (soup.FacetCount() + found.FacetCount() > kMaxImageFacets) break;
+  }
+  if (soup.corners.empty())
+    soup.corners.swap(found.corners);
+  else
+    soup.corners.insert(soup.corners.end(), found.corners.begin(), found.corners.end());
+  return Plain3mf::kRead;
+}
