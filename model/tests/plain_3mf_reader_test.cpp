@@ -1,0 +1,304 @@
+#include "model/plain_3mf_reader.h"
+
+#include <Model/COM/NMR_DLLInterfaces.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/lib3mf_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// ZIP members written by hand: stored, or deflated by zlib.
+struct Member {
+  std::string name, bytes;
+  bool deflated = true;
+};
+
+// What a hand-made archive gets wrong on purpose.
+struct ZipFlaws {
+  bool badCrc = false;             // the model part's CRC off by one
+  bool escapedSizes = false;       // sizes "in the 64-bit record", with no such record
+  std::uint16_t flags = 0;         // general purpose bits of every member
+  std::uint16_t method = 0;        // in place of stored/deflate when not 0
+  std::uint32_t declaredSize = 0;  // the model part's uncompressed size when not 0
+};
+
+void Put(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
+}
+
+std::string Deflate(const std::string& bytes) {
+  z_stream stream{};
+  deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+  std::string out(deflateBound(&stream, bytes.size()), '\0');
+  stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+  stream.avail_in = static_cast<uInt>(bytes.size());
+  stream.next_out = reinterpret_cast<Bytef*>(out.data());
+  stream.avail_out = static_cast<uInt>(out.size());
+  deflate(&stream, Z_FINISH);
+  out.resize(stream.total_out);
+  deflateEnd(&stream);
+  return out;
+}
+
+std::string Zip(const std::vector<Member>& members, const ZipFlaws& flaws = {}) {
+  std::string archive, directory;
+  for (const Member& m : members) {
+    const std::string data = m.deflated ? Deflate(m.bytes) : m.bytes;
+    const bool model = m.name == "3D/3dmodel.model";
+    std::uint32_t crc = static_cast<std::uint32_t>(
+        crc32(0, reinterpret_cast<const Bytef*>(m.bytes.data()), static_cast<uInt>(m.bytes.size())));
+    if (model && flaws.badCrc) ++crc;
+    const std::uint16_t method = flaws.method != 0 ? flaws.method : m.deflated ? 8 : 0;
+    const std::uint64_t size = model && flaws.declaredSize != 0 ? flaws.declaredSize : m.bytes.size();
+    const std::uint64_t offset = archive.size();
+    std::string header;
+    Put(header, 20, 2);  // version needed
+    Put(header, flaws.flags, 2);
+    Put(header, method, 2);
+    Put(header, 0, 4);  // time and date
+    Put(header, crc, 4);
+    Put(header, flaws.escapedSizes ? 0xFFFFFFFF : data.size(), 4);
+    Put(header, flaws.escapedSizes ? 0xFFFFFFFF : size, 4);
+    Put(header, m.name.size(), 2);
+    Put(header, 0, 2);  // extra field
+    Put(archive, 0x04034b50, 4);
+    archive += header + m.name + data;
+    Put(directory, 0x02014b50, 4);
+    Put(directory, 20, 2);  // version made by
+    directory += header;
+    Put(directory, 0, 2);  // comment
+    Put(directory, 0, 2);  // disk
+    Put(directory, 0, 2);  // internal attributes
+    Put(directory, 0, 4);  // external attributes
+    Put(directory, offset, 4);
+    directory += m.name;
+  }
+  const std::uint64_t directoryOffset = archive.size();
+  archive += directory;
+  Put(archive, 0x06054b50, 4);
+  Put(archive, 0, 4);  // disks
+  Put(archive, members.size(), 2);
+  Put(archive, members.size(), 2);
+  Put(archive, directory.size(), 4);
+  Put(archive, directoryOffset, 4);
+  Put(archive, 0, 2);
+  return archive;
+}
+
+const char kContentTypes[] =
+    R"(<?xml version="1.0" encoding="UTF-8"?>)"
+    R"(<Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">)"
+    R"(<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/>)"
+    R"(<Default Extension="model" ContentType="application/vnd.ms-package.3dmanufacturing-3dmodel+xml"/>)"
+    R"(</Types>)";
+const char kRelationships[] =
+    R"(<?xml version="1.0" encoding="UTF-8"?>)"
+    R"(<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">)"
+    R"(<Relationship Target="/3D/3dmodel.model" Id="rel0" )"
+    R"(Type="http://schemas.microsoft.com/3dmanufacturing/2013/01/3dmodel"/></Relationships>)";
+
+std::string Package(const std::string& model, bool deflated = true, const ZipFlaws& flaws = {}) {
+  return Zip({{"[Content_Types].xml", kContentTypes, deflated},
+              {"_rels/.rels", kRelationships, deflated},
+              {"3D/3dmodel.model", model, deflated}},
+             flaws);
+}
+
+const char kCoreNamespace[] = R"(xmlns="http://schemas.microsoft.com/3dmanufacturing/core/2015/02")";
+const char kProductionNamespace[] =
+    R"(xmlns:p="http://schemas.microsoft.com/3dmanufacturing/production/2015/06")";
+
+// A tetrahedron as object `id`, its corners written as given.
+std::string Tetrahedron(int id, const char* x1 = "10", const char* y2 = "20", const char* z3 = "30") {
+  return "<object id=\"" + std::to_string(id) + "\" type=\"model\"><mesh><vertices>" +
+         R"(<vertex x="0" y="0" z="0"/><vertex x=")" + x1 + R"(" y="0" z="0"/>)" + R"(<vertex x="0" y=")" +
+         y2 + R"(" z="0"/><vertex x="0" y="0" z=")" + z3 + R"("/>)" +
+         "</vertices><triangles>"
+         R"(<triangle v1="0" v2="2" v3="1"/><triangle v1="0" v2="1" v3="3"/>)"
+         R"(<triangle v1="1" v2="2" v3="3"/><triangle v1="0" v2="3" v3="2"/>)"
+         "</triangles></mesh></object>";
+}
+
+std::string Model(const std::string& resources, const std::string& build, const std::string& head = "") {
+  return std::string(R"(<?xml version="1.0" encoding="UTF-8"?>)") + "<model " + head + " " + kCoreNamespace +
+         " " + kProductionNamespace + "><resources>" + resources + "</resources><build>" + build +
+         "</build></model>";
+}
+
+class Plain3mfTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/lamelor-plain-3mf-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Write(const std::string& bytes) {
+    const std::string path = dir_ + "/model.3mf";
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  // The fast path reads the package, to lib3mf's facets bit for bit.
+  void ExpectSameAsLib3mf(const std::string& path, const std::string& what) {
+    FacetSoup plain, library;
+    ASSERT_EQ(ReadPlain3mf(path, plain), Plain3mf::kRead) << what;
+    std::string reason;
+    ASSERT_TRUE(ReadWithLib3mf(path, library, reason)) << what << ": " << reason;
+    EXPECT_GT(plain.FacetCount(), 0u) << what;
+    ASSERT_EQ(plain.corners.size(), library.corners.size()) << what;
+    EXPECT_EQ(
+        std::memcmp(plain.corners.data(), library.corners.data(), plain.corners.size() * sizeof(Float3)), 0)
+        << what;
+  }
+  std::string dir_;
+};
+
+// Each model through the fast path, stored and deflated, gives lib3mf's facets.
+TEST_F(Plain3mfTest, SameFacetsAsLib3mf) {
+  const std::string tetrahedron = Tetrahedron(1);
+  const struct {
+    const char* what;
+    std::string model;
+  } cases[] = {
+      {"units and build item transforms",
+       Model(
+           tetrahedron,
+           R"(<item objectid="1" transform="0.866025403784 0.5 0 -0.5 0.866025403784 0 0 0 2 1.5 -2.25 7"/>)"
+           // Within lib3mf's identity threshold: no transform at all to it.
+           R"(<item objectid="1" transform="1 0 0 0 1 0 0 0 1 0.0002 0.0002 0"/>)",
+           R"(unit="inch")")},
+      {"nested components",
+       Model(tetrahedron +
+                 R"(<object id="2" type="model"><components>)"
+                 R"(<component objectid="1" transform="1 0 0 0 1 0 0 0 1 0 0 5"/><component objectid="1"/>)"
+                 R"(</components></object><object id="3" type="support"><components>)"
+                 R"(<component objectid="2" transform="0 1 0 -1 0 0 0 0 1 3 0 0"/></components></object>)",
+             R"(<item objectid="3" transform="2 0 0 0 2 0 0 0 2 0 0 0"/><item objectid="2"/>)",
+             R"(unit="micron")")},
+      // Decimals whose correctly rounded float differs from the float of
+      // their double: coordinates go one way in lib3mf, transforms the other.
+      {"rounding", Model(Tetrahedron(1, "27.7384862899780273437499999", "169.6393203735351562500000001",
+                                     "152.9911575317382812500000001"),
+                         R"(<item objectid="1" transform="1 0 0 0 1 0 0 0 1 169.6393203735351562500000001 )"
+                         R"(90.4487266540527343749999999 51.7587375640869140625000001"/>)")},
+      {"comments, quotes, white space and what carries no geometry",
+       "\xEF\xBB\xBF<!-- from a test -->\n<model unit='centimeter' xml:lang=\"en-US\"\n\t" +
+           std::string(kCoreNamespace) + " " + kProductionNamespace +
+           R"( xmlns:m="http://schemas.microsoft.com/3dmanufacturing/material/2015/02")"
+           R"( xmlns:v="urn:vendor" requiredextensions="p">)"
+           "\r\n  <metadata name=\"Title\">Parts &amp; pieces</metadata><metadata name=\"v:note\"/>"
+           R"(<resources><basematerials id="7"><base name="red" displaycolor="#FF0000"/></basematerials>)"
+           R"(<m:colorgroup id="8"><m:color color="#00FF00"/></m:colorgroup>)"
+           R"(<object id = "1" type="model" name="a > b" pid="7" pindex="0" v:tag="x" )"
+           R"(p:UUID="cec9dc19-88f7-4a2f-be28-73b497adc5a6"><metadatagroup/><mesh><vertices><!-- corners -->)"
+           "<vertex x='0' y='0' z='0'/>\n<vertex\n\tx=\"10\" y=\"0\" z=\"0\"></vertex>"
+           R"(<vertex x="0" y="20" z="0" /><vertex x="0" y="0" z="-0"/></vertices>)"
+           R"(<triangles><triangle v1="0" v2="2" v3="1" pid="8" p1="0"/><triangle v1="0" v2="1" v3="3"/>)"
+           R"(<triangle v1="1" v2="2" v3="3"/></triangles></mesh></object></resources>)"
+           R"(<build p:UUID="d936ee17-43dd-4089-a515-a23fc10898e6"><item objectid="1" partnumber="x"/></build>)"
+           "</model>\n<!-- end -->\n"},
+  };
+  for (const auto& c : cases)
+    for (const bool deflated : {true, false})
+      ExpectSameAsLib3mf(Write(Package(c.model, deflated)),
+                         std::string(c.what) + (deflated ? "" : ", stored"));
+}
+
+// A package from lib3mf's own writer, with its 64-bit ZIP records and
+// production extension, and a mesh with a facet that has no area.
+TEST_F(Plain3mfTest, SameFacetsAsLib3mfFromItsWriter) {
+  using namespace NMR;
+  PLib3MFModel* model = nullptr;
+  ASSERT_EQ(lib3mf_createmodel(&model), LIB3MF_OK);
+  ASSERT_EQ(lib3mf_model_setunit(model, MODELUNIT_FOOT), LIB3MF_OK);
+  PLib3MFModelMeshObject* mesh = nullptr;
+  ASSERT_EQ(lib3mf_model_addmeshobject(model, &mesh), LIB3MF_OK);
+  MODELMESHVERTEX vertices[5] = {{{0, 0, 0}}, {{1.1f, 0, 0}}, {{0, 2.2f, 0}}, {{0, 0, 3.3f}}, {{0, 0, 0}}};
+  MODELMESHTRIANGLE triangles[5] = {{{0, 2, 1}}, {{0, 1, 3}}, {{1, 2, 3}}, {{0, 3, 2}}, {{0, 4, 1}}};
+  ASSERT_EQ(lib3mf_meshobject_setgeometry(mesh, vertices, 5, triangles, 5), LIB3MF_OK);
+  MODELTRANSFORM tilt = {{{0.6f, 0, 0.8f, 1}, {0, 1, 0, 2}, {-0.8f, 0, 0.6f, 3}}};
+  PLib3MFModelBuildItem* item = nullptr;
+  ASSERT_EQ(lib3mf_model_addbuilditem(model, mesh, &tilt, &item), LIB3MF_OK);
+  PLib3MFModelWriter* writer = nullptr;
+  ASSERT_EQ(lib3mf_model_querywriter(model, "3mf", &writer), LIB3MF_OK);
+  const std::string path = dir_ + "/written.3mf";
+  ASSERT_EQ(lib3mf_writer_writetofileutf8(writer, path.c_str()), LIB3MF_OK);
+  for (PLib3MFBase* p : {writer, item, static_cast<PLib3MFBase*>(mesh), model}) lib3mf_release(p);
+  ExpectSameAsLib3mf(path, "lib3mf's writer");
+}
+
+// Whatever needs lib3mf's judgement leaves the soup as it was.
+TEST_F(Plain3mfTest, StepsAsideForAnythingElse) {
+  const std::string tetrahedron = Tetrahedron(1);
+  const std::string plain = Model(tetrahedron, R"(<item objectid="1"/>)");
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = plain;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  std::string deep = tetrahedron;
+  for (int id = 2; id <= 66; ++id)
+    deep += "<object id=\"" + std::to_string(id) + "\"><components><component objectid=\"" +
+            std::to_string(id - 1) + "\"/></components></object>";
+  const struct {
+    const char* what;
+    std::string package;
+  } cases[] = {
+      {"an object in another part",
+       Package(replaced(R"(<item objectid="1"/>)", R"(<item objectid="1" p:path="/3D/other.model"/>)"))},
+      {"an element we do not know", Package(replaced("</triangles>", "</triangles><beamlattice/>"))},
+      {"a unit not named exactly", Package(Model(tetrahedron, R"(<item objectid="1"/>)", R"(unit="mm")"))},
+      {"a corner out of range", Package(replaced(R"(v3="3")", R"(v3="4")"))},
+      {"two equal corners", Package(replaced(R"(v1="0" v2="1")", R"(v1="1" v2="1")"))},
+      {"a number not read whole", Package(replaced(R"(x="10")", R"(x="10mm")"))},
+      {"a reference in a value", Package(replaced(R"(x="10")", R"(x="&#49;0")"))},
+      {"a coordinate beyond lib3mf's limit", Package(replaced(R"(x="10")", R"(x="2e9")"))},
+      {"a transform of eleven values",
+       Package(
+           replaced(R"(<item objectid="1"/>)", R"(<item objectid="1" transform="1 0 0 0 1 0 0 0 1 0 0"/>)"))},
+      {"an object named before it is defined",
+       Package(Model(
+           R"(<object id="2"><components><component objectid="1"/></components></object>)" + tetrahedron,
+           R"(<item objectid="2"/>)"))},
+      {"components nested deeper than 64", Package(Model(deep, R"(<item objectid="66"/>)"))},
+      {"a UUID given twice",
+       Package(replaced(R"(<item objectid="1"/>)",
+                        R"(<item objectid="1" p:UUID="cec9dc19-88f7-4a2f-be28-73b497adc5a6"/>)"
+                        R"(<item objectid="1" p:UUID="CEC9DC19-88F7-4A2F-BE28-73B497ADC5A6"/>)"))},
+      {"a required extension other than production",
+       Package(Model(tetrahedron, R"(<item objectid="1"/>)",
+                     R"(xmlns:m="http://schemas.microsoft.com/3dmanufacturing/material/2015/02" )"
+                     R"(requiredextensions="m")"))},
+      {"a bad CRC", Package(plain, true, {.badCrc = true})},
+      {"sizes escaped to a 64-bit record that is not there", Package(plain, true, {.escapedSizes = true})},
+      {"an encrypted member", Package(plain, true, {.flags = 1})},
+      {"a compression method other than deflate", Package(plain, true, {.method = 14})},
+      {"a size deflate cannot reach", Package(plain, true, {.declaredSize = 0x7FFFFFFF})},
+      {"no model relationship",
+       Zip({{"[Content_Types].xml", kContentTypes},
+            {"_rels/.rels", std::string(kRelationships)
+                                .replace(std::string(kRelationships).find("/3dmodel\""), 8, "/3dmodel2")},
+            {"3D/3dmodel.model", plain}})},
+      {"not a ZIP", plain},
+  };
+  const Float3 kept{1, 2, 3};
+  for (const auto& c : cases) {
+    FacetSoup soup;
+    soup.corners = {kept, kept, kept};
+    EXPECT_EQ(ReadPlain3mf(Write(c.package), soup), Plain3mf::kNotPlain) << c.what;
+    ASSERT_EQ(soup.corners.size(), 3u) << c.what;
+    EXPECT_EQ(std::memcmp(&soup.corners[0], &kept, sizeof kept), 0) << c.what;
+  }
+}
+
+}  // namespace
