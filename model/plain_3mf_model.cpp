@@ -315,7 +315,7 @@ bool Plain3mfModelScan::AddComponent(const XmlItem& item) {
   }
   if (!seenObject) return false;
   Plain3mfObject& child = model_.objects[component.object];
-  ++child.componentUses;
+  if (child.componentUses != UINT32_MAX) ++child.componentUses;
   object_.facets = SaturatingSum(object_.facets, child.facets);
   object_.depth = std::max(object_.depth, child.depth + 1);
   object_.components.push_back(component);
@@ -340,7 +340,8 @@ bool Plain3mfModelScan::AddBuildItem(const XmlItem& item) {
     }
   }
   if (!seenObject) return false;
-  ++model_.objects[built.object].itemUses;
+  std::uint32_t& uses = model_.objects[built.object].itemUses;
+  if (uses != UINT32_MAX) ++uses;
   model_.items.push_back(built);
   return true;
 }

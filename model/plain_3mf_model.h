@@ -22,8 +22,9 @@
 //     take "1.5abc" as 1.5, " 5" as 5 and "4294967296" as 0), a coordinate
 //     beyond lib3mf's limit of 1e9 or not finite, a transform of other than
 //     twelve finite float values separated by spaces;
-//   - an object id of 0 or given twice (objects and base materials share
-//     their ids), a reference to an object not defined before, an object
+//   - an object id of 0 or given twice (objects, base materials and colour
+//     groups taken as sharing their ids), a reference to an object not
+//     defined before, an object
 //     without a mesh or components, a triangle with two equal corners or a
 //     corner out of range, a UUID not in the 8-4-4-4-12 form or given twice.
 //

@@ -9,9 +9,12 @@
 //
 // Why a reader of our own: loading a 750k-facet 3MF through lib3mf 1.8.1
 // cost 7.5 times loading the same facets as binary STL (model/benchmarks),
-// most of it lib3mf's XML parsing and inflating. This path inflates the
-// model part in pieces, reads each element where it lies in the piece and
-// keeps nothing but the vertices, triangles, components and build items.
+// most of it lib3mf's XML parsing and inflating. This path maps the file,
+// inflates the model part a piece at a time on a second thread
+// (model/zip_read_ahead.h), reads each element where it lies in its piece,
+// and keeps nothing but each mesh's corners (its vertices only while it is
+// read), the components and the build items; a mesh that one build item
+// alone names becomes the soup without a copy.
 //
 // The facets are ReadWithLib3mf's, bit for bit: the build items in their
 // order, components followed depth first, coordinates and transforms

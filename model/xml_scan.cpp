@@ -72,7 +72,8 @@ Scan ScanAttributes(std::string_view text, std::size_t& at, bool declaration, Xm
     XmlAttribute& attribute = item.attributes[count];
     const Scan name = ScanName(text, p, attribute.name);
     if (name != Scan::kOk) return name;
-    while (p < text.size() && IsSpace(text[p])) ++p;
+    // lib3mf 1.8.1 takes one white space character before the '=', not two.
+    if (IsSpace(text[p])) ++p;
     if (p == text.size()) return Scan::kShort;
     if (text[p] != '=') return Scan::kBad;
     ++p;

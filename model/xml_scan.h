@@ -8,7 +8,9 @@
 // processing instruction other than the declaration, and an attribute value
 // holding '<' or a reference ('&'). lib3mf 1.8.1 itself fails on a
 // character reference in an attribute, and a value we would have to
-// unescape is one we leave to it anyway.
+// unescape is one we leave to it anyway. Refused too, as lib3mf fails on
+// them: white space in an end tag, and more than one white space character
+// between an attribute's name and its '='.
 #pragma once
 
 #include <cstddef>

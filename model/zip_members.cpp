@@ -5,7 +5,7 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <climits>
+#include <utility>
 
 namespace {
 
