@@ -22,6 +22,7 @@ targets=(
   "fill_fuzz      slicer  slicer/fuzz/corpus-fill  -max_len=4096"
   "stl_text_fuzz  model   model/fuzz/corpus-text   -max_len=16384 -dict=model/fuzz/stl_text.dict"
   "mesh_import_fuzz model   model/fuzz/corpus-mesh   -max_len=16384"
+  "plain_3mf_fuzz model   model/fuzz/corpus-plain-3mf   -max_len=16384 -dict=model/fuzz/plain_3mf.dict"
   "svg_fuzz       export/vector  export/vector/fuzz/corpus-svg   -max_len=16384"
   "export_fuzz    export/run     export/run/fuzz/corpus-export  -max_len=16384"
 )
@@ -30,7 +31,7 @@ targets=(
 # lib3mf): with --ci their corpus is replayed but not fuzzed, because what a
 # short campaign finds there is the library's own hang or leak, to be triaged
 # by hand in a longer run, not a reason to refuse a change of ours.
-replay_only_in_ci=" mesh_import_fuzz "
+replay_only_in_ci=" mesh_import_fuzz plain_3mf_fuzz "
 
 ci=0
 if [ "${1:-}" = "--ci" ]; then
