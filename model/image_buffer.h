@@ -10,3 +10,8 @@
 // most vertex loads afterwards (measured: a 36 MB read and one pass over its
 // vertices take about a third of the time this way).
 std::byte* NewImageBuffer(std::size_t size);
+
+// The same advice for a block allocated otherwise and about to be filled,
+// such as the room a reader makes in a vector for a large model: only the
+// whole huge pages inside it are advised.
+void AdviseHugePages(void* begin, std::size_t size);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <new>
 
+#include "model/image_buffer.h"
 #include "model/lib3mf_reader.h"
 
 namespace {
@@ -121,7 +122,36 @@ void MakeRoom(std::vector<Float3>& elements, std::uint64_t count) {
   try {
     elements.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, elements.max_size())));
   } catch (const std::bad_alloc&) {
+    return;
   }
+  // On huge pages, as model images are (model/image_buffer.h): a fault per
+  // 4 KiB page would cost as much as reading the corners.
+  AdviseHugePages(elements.data() + elements.size(),
+                  (elements.capacity() - elements.size()) * sizeof(Float3));
+}
+
+// `word` at `at`, then past it. A loop rather than a call to memcmp: the
+// words are a few bytes, met for every vertex and triangle.
+inline bool MatchText(std::string_view text, std::size_t& at, std::string_view word) {
+  if (text.size() - at < word.size()) return false;
+  for (std::size_t i = 0; i < word.size(); ++i)
+    if (text[at + i] != word[i]) return false;
+  at += word.size();
+  return true;
+}
+
+// White space, `name`, '=' and a value in double quotes, then past it.
+inline bool MatchAttribute(std::string_view text, std::size_t& at, std::string_view name,
+                           std::string_view& value) {
+  std::size_t p = at;
+  if (p == text.size() || !IsXmlSpace(text[p])) return false;
+  while (p < text.size() && IsXmlSpace(text[p])) ++p;
+  if (!MatchText(text, p, name) || !MatchText(text, p, "=\"")) return false;
+  const std::size_t close = text.find('"', p);
+  if (close == std::string_view::npos) return false;
+  value = text.substr(p, close - p);
+  at = close + 1;
+  return true;
 }
 
 std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
@@ -281,8 +311,7 @@ bool Plain3mfModelScan::AddTriangle(const XmlItem& item) {
     const std::string_view name = a.name;
     const int k = name.size() == 2 && (name[0] == 'v' || name[0] == 'p') ? name[1] - '1' : -1;
     if (k >= 0 && k < 3 && name[0] == 'v') {
-      if ((seen & (1u << k)) != 0 || !ReadWhole(a.value, corners[k]) || corners[k] >= vertices_.size())
-        return false;
+      if ((seen & (1u << k)) != 0 || !ReadWhole(a.value, corners[k])) return false;
       seen |= 1u << k;
     } else if ((k >= 0 && k < 3) || name == "pid") {
       if (!IsIndex(a.value)) return false;
@@ -290,8 +319,13 @@ bool Plain3mfModelScan::AddTriangle(const XmlItem& item) {
       return false;
     }
   }
-  if (seen != 7 || corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2])
-    return false;
+  return seen == 7 && AddCorners(corners);
+}
+
+bool Plain3mfModelScan::AddCorners(const std::uint32_t (&corners)[3]) {
+  if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]) return false;
+  for (const std::uint32_t corner : corners)
+    if (corner >= vertices_.size()) return false;
   for (const std::uint32_t corner : corners) object_.corners.push_back(vertices_[corner]);
   return true;
 }
@@ -511,6 +545,34 @@ bool Plain3mfModelScan::IsEndOf(std::string_view name, Element element) const {
   if (element != Element::kColorGroup && element != Element::kColor) return prefix.empty();
   Namespace space = Namespace::kCore;
   return Lookup(prefix, space) && space == Namespace::kMaterial;
+}
+
+std::size_t Plain3mfModelScan::TakePlainElement(std::string_view text) {
+  const Element open = open_[depth_ - 1];
+  if (open != Element::kVertices && open != Element::kTriangles) return 0;
+  std::size_t at = 0;
+  while (at < text.size() && IsXmlSpace(text[at])) ++at;
+  std::string_view values[3];
+  const bool vertex = open == Element::kVertices;
+  static constexpr std::string_view kVertexNames[] = {"x", "y", "z"}, kTriangleNames[] = {"v1", "v2", "v3"};
+  if (!MatchText(text, at, vertex ? "<vertex" : "<triangle")) return 0;
+  for (int k = 0; k < 3; ++k)
+    if (!MatchAttribute(text, at, vertex ? kVertexNames[k] : kTriangleNames[k], values[k])) return 0;
+  while (at < text.size() && IsXmlSpace(text[at])) ++at;
+  if (!MatchText(text, at, "/>")) return 0;
+  if (vertex) {
+    float xyz[3];
+    for (int k = 0; k < 3; ++k)
+      if (!ReadCoordinate(values[k], xyz[k])) return 0;
+    vertices_.push_back({xyz[0], xyz[1], xyz[2]});
+    return at;
+  }
+  std::uint32_t corners[3];
+  for (int k = 0; k < 3; ++k)
+    if (!ReadWhole(values[k], corners[k])) return 0;
+  // Refused here, refused by Take.
+  if (!AddCorners(corners)) return 0;
+  return at;
 }
 
 bool Plain3mfModelScan::Take(const XmlItem& item, std::uint64_t bytesAfter) {

@@ -85,6 +85,14 @@ class Plain3mfModelScan {
   // many vertices or triangles can still come, so that room for them is
   // made once rather than grown and copied.
   bool Take(const XmlItem& item, std::uint64_t bytesAfter);
+  // A vertex or triangle element in the plainest form exporters write
+  // (<vertex x="1" y="2" z="3"/>, <triangle v1="0" v2="1" v3="2"/>, double
+  // quotes, nothing more), read straight from the start of `text` where the
+  // open element expects one: the bytes it took, white space before it
+  // included. 0 for anything else, which then goes through Take, to the
+  // same end: this only spares the vertices and triangles, most of a part,
+  // the general scan.
+  std::size_t TakePlainElement(std::string_view text);
   // After the last item: false when the document is incomplete or not
   // plain; otherwise `model` holds its content.
   bool Finish(Plain3mfModel& model);
@@ -121,6 +129,7 @@ class Plain3mfModelScan {
   bool MaterialIsPlain(const XmlItem& item, std::string_view own);
   bool AddVertex(const XmlItem& item);
   bool AddTriangle(const XmlItem& item);
+  bool AddCorners(const std::uint32_t (&corners)[3]);
   bool AddComponent(const XmlItem& item);
   bool AddBuildItem(const XmlItem& item);
   bool AddResourceId(std::string_view text, bool isObject);

@@ -36,6 +36,11 @@ bool ScanModelPart(std::string_view archive, const ZipMember& part, Plain3mfMode
   begin = ByteOrderMarkLength(std::string_view(buffer.get(), end));
   XmlItem item;  // outside the loop: its attribute array is large
   for (;;) {
+    const std::size_t plain = scan.TakePlainElement(std::string_view(buffer.get() + begin, end - begin));
+    if (plain != 0) {
+      begin += plain;
+      continue;
+    }
     std::size_t used = 0;
     const XmlStep step = NextXmlItem(std::string_view(buffer.get() + begin, end - begin), final, item, used);
     if (step == XmlStep::kEnd) return true;

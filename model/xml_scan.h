@@ -57,8 +57,9 @@ XmlStep NextXmlItem(std::string_view text, bool final, XmlItem& item, std::size_
 // UTF-8): lib3mf 1.8.1 refuses every other.
 bool IsUtf8Declaration(const XmlItem& declaration);
 
-// Whether `text` is white space alone.
+// Whether `text` is white space alone; whether `c` is white space.
 bool IsXmlSpace(std::string_view text);
+inline bool IsXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Length of a UTF-8 byte order mark at the start of `text` (0 or 3).
 std::size_t ByteOrderMarkLength(std::string_view text);

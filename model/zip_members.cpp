@@ -209,10 +209,11 @@ struct ZipMemberReader::Inflater {
   ~Inflater() { inflateEnd(&stream); }
 };
 
-ZipMemberReader::ZipMemberReader(std::string_view archive, const ZipMember& member)
+ZipMemberReader::ZipMemberReader(std::string_view archive, const ZipMember& member, bool checkCrc)
     : data_(archive.substr(static_cast<std::size_t>(member.dataOffset),
                            static_cast<std::size_t>(member.compressedSize))),
       member_(member),
+      checkCrc_(checkCrc),
       crc_(crc32_z(0, nullptr, 0)) {
   const bool plain = (member.flags & (kEncrypted | kStrongEncryption)) == 0;
   if (!plain || (member.method == kStored && member.compressedSize != member.size) ||
@@ -246,7 +247,7 @@ std::size_t ZipMemberReader::Read(char* into, std::size_t capacity) {
     got = Inflate(into, static_cast<std::size_t>(wanted));
     if (state_ == State::kFailed) return 0;
   }
-  crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(into), got);
+  if (checkCrc_) crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(into), got);
   produced_ += got;
   if (produced_ == member_.size) Finish();
   return got;
@@ -305,7 +306,7 @@ void ZipMemberReader::Finish() {
       return;
     }
   }
-  state_ = crc_ == member_.crc ? State::kDone : State::kFailed;
+  state_ = !checkCrc_ || crc_ == member_.crc ? State::kDone : State::kFailed;
 }
 
 bool ReadZipMember(std::string_view archive, const ZipMember& member, std::uint64_t maxSize,

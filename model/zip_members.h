@@ -36,7 +36,9 @@ const ZipMember* FindZipMember(const std::vector<ZipMember>& members, std::strin
 // large part never needs a buffer of its whole size.
 class ZipMemberReader {
  public:
-  ZipMemberReader(std::string_view archive, const ZipMember& member);
+  // `checkCrc` false: Done() once the size is right, the CRC-32 being the
+  // caller's to check (model/zip_read_ahead.h checks it on the other thread).
+  ZipMemberReader(std::string_view archive, const ZipMember& member, bool checkCrc = true);
   ~ZipMemberReader();
   ZipMemberReader(const ZipMemberReader&) = delete;
   ZipMemberReader& operator=(const ZipMemberReader&) = delete;
@@ -55,6 +57,7 @@ class ZipMemberReader {
 
   std::string_view data_;  // the member's stored bytes
   const ZipMember& member_;
+  bool checkCrc_;
   State state_ = State::kReading;
   std::uint64_t produced_ = 0;
   std::uint64_t fed_ = 0;

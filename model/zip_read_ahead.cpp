@@ -1,11 +1,17 @@
 #include "model/zip_read_ahead.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <system_error>
 
 ZipReadAhead::ZipReadAhead(std::string_view archive, const ZipMember& member, std::size_t pieceBytes)
-    : reader_(archive, member), pieceBytes_(pieceBytes) {
+    : member_(member),
+      reader_(archive, member, false),
+      crc_(crc32_z(0, nullptr, 0)),
+      pieceBytes_(pieceBytes) {
   if (reader_.Failed()) return;
   for (Piece& piece : pieces_) piece.bytes.reset(new char[pieceBytes]);
   try {
@@ -25,7 +31,7 @@ ZipReadAhead::~ZipReadAhead() {
 }
 
 void ZipReadAhead::Inflate() {
-  for (int at = 0;; at = 1 - at) {
+  for (int at = 0;; at = (at + 1) % kPieces) {
     Piece& piece = pieces_[at];
     {
       std::unique_lock<std::mutex> lock(mutex_);
@@ -49,7 +55,12 @@ void ZipReadAhead::Inflate() {
 }
 
 std::size_t ZipReadAhead::Read(char* into, std::size_t capacity) {
-  if (!thread_.joinable()) return reader_.Read(into, capacity);
+  const std::size_t count = thread_.joinable() ? Take(into, capacity) : reader_.Read(into, capacity);
+  crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(into), count);
+  return count;
+}
+
+std::size_t ZipReadAhead::Take(char* into, std::size_t capacity) {
   Piece& piece = pieces_[next_];
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [&] { return piece.full || finished_; });
@@ -62,21 +73,29 @@ std::size_t ZipReadAhead::Read(char* into, std::size_t capacity) {
   piece.taken += count;
   if (piece.taken == piece.size) {
     piece.full = false;
-    next_ = 1 - next_;
+    next_ = (next_ + 1) % kPieces;
     lock.unlock();
     changed_.notify_all();
   }
   return count;
 }
 
-bool ZipReadAhead::Done() const {
+bool ZipReadAhead::Drained() const {
   if (!thread_.joinable()) return reader_.Done();
   const std::lock_guard<std::mutex> lock(mutex_);
-  return finished_ && !failed_ && !pieces_[0].full && !pieces_[1].full;
+  return finished_ && !failed_ &&
+         std::none_of(std::begin(pieces_), std::end(pieces_), [](const Piece& piece) { return piece.full; });
 }
 
+bool ZipReadAhead::Done() const { return Drained() && crc_ == member_.crc; }
+
 bool ZipReadAhead::Failed() const {
-  if (!thread_.joinable()) return reader_.Failed();
-  const std::lock_guard<std::mutex> lock(mutex_);
-  return failed_;
+  bool failed = false;
+  if (!thread_.joinable()) {
+    failed = reader_.Failed();
+  } else {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    failed = failed_;
+  }
+  return failed || (Drained() && crc_ != member_.crc);
 }

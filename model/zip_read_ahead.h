@@ -1,8 +1,10 @@
 // A ZIP member's bytes as ZipMemberReader gives them (model/zip_members.h),
 // inflated ahead on a second thread, so that the 3MF fast path reads one
 // piece of the model while the next is inflated: inflating is about half of
-// the work, and the two overlap. Two pieces wait at most; when no thread
-// can be started, the bytes are inflated as they are asked for.
+// the work, and the two overlap. The CRC-32 is computed on the reading
+// side, which has time to spare, not by the inflating one, which sets the
+// pace. A few pieces wait at most; when no thread can be started, the bytes
+// are inflated as they are asked for.
 #pragma once
 
 #include <condition_variable>
@@ -35,10 +37,18 @@ class ZipReadAhead {
     bool full = false;
   };
   void Inflate();
+  std::size_t Take(char* into, std::size_t capacity);
+  // Every byte inflated and read.
+  bool Drained() const;
 
+  const ZipMember& member_;
   ZipMemberReader reader_;  // the thread's alone while it runs
+  unsigned long crc_;
   std::size_t pieceBytes_;
-  Piece pieces_[2];
+  // A few pieces in a ring, so that neither side waits on the other's
+  // hiccups (a page fault, a piece slower to inflate).
+  static constexpr int kPieces = 4;
+  Piece pieces_[kPieces];
   int next_ = 0;  // the piece Read takes from
   mutable std::mutex mutex_;
   std::condition_variable changed_;
