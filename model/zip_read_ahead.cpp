@@ -40,7 +40,9 @@ void ZipReadAhead::Inflate() {
     }
     // The piece is free: Read touches it again only once it is full.
     const std::size_t got = reader_.Read(piece.bytes.get(), pieceBytes_);
-    const bool failed = reader_.Failed(), finished = failed || reader_.Done();
+    // Nothing read and not done would leave Read waiting for ever: a failure.
+    const bool failed = reader_.Failed() || (got == 0 && !reader_.Done());
+    const bool finished = failed || reader_.Done();
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       piece.size = got;

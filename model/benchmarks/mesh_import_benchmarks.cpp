@@ -1,11 +1,16 @@
 // Loading robot-support-750k.stl (751,896 facets) as binary STL, and the
 // same facets as OBJ and as 3MF, through the export's reader (ReadAnyMesh).
-// Goal: OBJ and 3MF at most 3 times the binary STL.
+// Goal: OBJ and 3MF at most 3 times the binary STL. The 3MF goes through
+// the fast path (model/plain_3mf_reader.h), whose floor is inflating the
+// 61 MB model part: about 90 ms with zlib alone, several times the 20 ms a
+// binary STL takes since model images live on huge pages, so the 3MF stays
+// above the goal (lib3mf took about 1.2 s).
 //
 // The OBJ and 3MF files are written once per run into a temporary folder:
 // corners shared between facets become one vertex (as exporters write
-// them), coordinates with nine significant digits so that every float comes
-// back the same, the 3MF through lib3mf's writer in millimetres.
+// them); the OBJ's coordinates with nine significant digits so that every
+// float comes back the same, the 3MF through lib3mf's writer in millimetres
+// (which writes six decimals, so its floats are the STL's rounded).
 #include <Model/COM/NMR_DLLInterfaces.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
