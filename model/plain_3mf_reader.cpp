@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/file_reading.h"
+#include "model/image_buffer.h"
 #include "model/lib3mf_reader.h"
 #include "model/plain_3mf_model.h"
 #include "model/plain_3mf_package.h"
@@ -142,8 +143,11 @@ Plain3mf ReadPlain3mf(const std::string& path, FacetSoup& soup) {
         object.componentUses == 0) {
       MoveObject(object, toBuild, found);
     } else {
-      if (total <= kMaxImageFacets && found.corners.capacity() < 3 * total)
+      if (total <= kMaxImageFacets && found.corners.capacity() < 3 * total) {
         found.corners.reserve(static_cast<std::size_t>(3 * total));
+        AdviseHugePages(found.corners.data() + found.corners.size(),
+                        (found.corners.capacity() - found.corners.size()) * sizeof(Float3));
+      }
       AddObject(model, item.object, toBuild, found);
     }
     if (soup.FacetCount() + found.FacetCount() > kMaxImageFacets) break;
