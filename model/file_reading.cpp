@@ -1,10 +1,11 @@
 #include "model/file_reading.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
+
+#include "model/image_buffer.h"
 
 FileCloser::~FileCloser() { ::close(fd_); }
 
@@ -39,18 +40,14 @@ int OpenModelFile(const std::string& fileName, std::uint64_t& fileSize) {
   return fd;
 }
 
-MappedFile::MappedFile(const std::string& fileName) {
+WholeFile::WholeFile(const std::string& fileName) {
   std::uint64_t fileSize = 0;
   const int fd = OpenModelFile(fileName, fileSize);
   if (fd < 0) return;
   const FileCloser closer(fd);
   if (fileSize == 0 || fileSize > SIZE_MAX) return;
-  void* mapped = ::mmap(nullptr, static_cast<std::size_t>(fileSize), PROT_READ, MAP_PRIVATE, fd, 0);
-  if (mapped == MAP_FAILED) return;
-  data_ = static_cast<const char*>(mapped);
+  std::unique_ptr<std::byte[]> bytes(NewImageBuffer(static_cast<std::size_t>(fileSize)));
+  if (!bytes || ReadAt(fd, bytes.get(), fileSize, 0) != fileSize) return;
+  bytes_ = std::move(bytes);
   size_ = fileSize;
-}
-
-MappedFile::~MappedFile() {
-  if (data_ != nullptr) ::munmap(const_cast<char*>(data_), static_cast<std::size_t>(size_));
 }

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 // Closes the descriptor on every path out of a reader.
@@ -39,24 +40,19 @@ std::uint64_t FileSize(int fd, const struct stat& info);
 // pipe cannot hang in open(); that changes nothing for the reads of a file.
 int OpenModelFile(const std::string& fileName, std::uint64_t& fileSize);
 
-// A model file mapped for reading, for a reader that looks at a few parts
-// of it in any order (the 3MF fast path): the pages looked at come from the
-// page cache as they are, where a read would copy them all into fresh
-// memory first. Empty when the file cannot be opened or mapped (a size of
-// 0 cannot be). A file cut short by another program while mapped would
-// fault on its lost pages; the model readers take that risk only for a
-// reader that a failed mapping merely sends back to its library.
-class MappedFile {
+// A whole model file in memory, for a reader that looks at a few parts of
+// it in any order (the 3MF fast path). Read rather than mapped: a file cut
+// short by another program while mapped would fault on its lost pages, a
+// read only comes back short. Empty when the file cannot be opened or read
+// whole (a size of 0 cannot be).
+class WholeFile {
  public:
-  explicit MappedFile(const std::string& fileName);
-  ~MappedFile();
-  MappedFile(const MappedFile&) = delete;
-  MappedFile& operator=(const MappedFile&) = delete;
+  explicit WholeFile(const std::string& fileName);
 
-  const char* data() const { return data_; }
+  const char* data() const { return reinterpret_cast<const char*>(bytes_.get()); }
   std::uint64_t size() const { return size_; }
 
  private:
-  const char* data_ = nullptr;
+  std::unique_ptr<std::byte[]> bytes_;
   std::uint64_t size_ = 0;
 };

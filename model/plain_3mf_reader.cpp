@@ -116,7 +116,7 @@ void MoveObject(Plain3mfObject& object, const Affine& toMillimetres, FacetSoup& 
 }  // namespace
 
 Plain3mf ReadPlain3mf(const std::string& path, FacetSoup& soup) {
-  const MappedFile file(path);
+  const WholeFile file(path);
   if (file.data() == nullptr) return Plain3mf::kNotPlain;
   const std::string_view archive(file.data(), static_cast<std::size_t>(file.size()));
 

@@ -9,7 +9,7 @@
 //
 // Why a reader of our own: loading a 750k-facet 3MF through lib3mf 1.8.1
 // cost 7.5 times loading the same facets as binary STL (model/benchmarks),
-// most of it lib3mf's XML parsing and inflating. This path maps the file,
+// most of it lib3mf's XML parsing and inflating. This path reads the file,
 // inflates the model part a piece at a time on a second thread
 // (model/zip_read_ahead.h), reads each element where it lies in its piece,
 // and keeps nothing but each mesh's corners (its vertices only while it is
