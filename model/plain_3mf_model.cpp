@@ -330,8 +330,10 @@ bool Plain3mfModelScan::AddCorners(const std::uint32_t (&corners)[3]) {
   return true;
 }
 
-bool Plain3mfModelScan::AddComponent(const XmlItem& item) {
-  Plain3mfComponent component;
+// A component's or build item's attributes: the object, once, and its
+// transform, at most once; a build item may also carry a part number.
+bool Plain3mfModelScan::ReadReference(const XmlItem& item, bool partNumber, std::uint32_t& object,
+                                      Affine& transform) {
   bool seenObject = false, seenTransform = false;
   for (int i = 0; i < item.attributeCount; ++i) {
     const XmlAttribute& a = item.attributes[i];
@@ -339,15 +341,20 @@ bool Plain3mfModelScan::AddComponent(const XmlItem& item) {
       if (!PrefixedAttributeIsPlain(a, true)) return false;
     } else if (a.name == "objectid" && !seenObject) {
       seenObject = true;
-      if (!ObjectIndex(a.value, component.object)) return false;
+      if (!ObjectIndex(a.value, object)) return false;
     } else if (a.name == "transform" && !seenTransform) {
       seenTransform = true;
-      if (!ReadTransform(a.value, component.transform)) return false;
-    } else {
+      if (!ReadTransform(a.value, transform)) return false;
+    } else if (!partNumber || a.name != "partnumber") {
       return false;
     }
   }
-  if (!seenObject) return false;
+  return seenObject;
+}
+
+bool Plain3mfModelScan::AddComponent(const XmlItem& item) {
+  Plain3mfComponent component;
+  if (!ReadReference(item, false, component.object, component.transform)) return false;
   Plain3mfObject& child = model_.objects[component.object];
   if (child.componentUses != UINT32_MAX) ++child.componentUses;
   object_.facets = SaturatingSum(object_.facets, child.facets);
@@ -358,22 +365,7 @@ bool Plain3mfModelScan::AddComponent(const XmlItem& item) {
 
 bool Plain3mfModelScan::AddBuildItem(const XmlItem& item) {
   Plain3mfBuildItem built;
-  bool seenObject = false, seenTransform = false;
-  for (int i = 0; i < item.attributeCount; ++i) {
-    const XmlAttribute& a = item.attributes[i];
-    if (!NamePrefix(a.name).empty()) {
-      if (!PrefixedAttributeIsPlain(a, true)) return false;
-    } else if (a.name == "objectid" && !seenObject) {
-      seenObject = true;
-      if (!ObjectIndex(a.value, built.object)) return false;
-    } else if (a.name == "transform" && !seenTransform) {
-      seenTransform = true;
-      if (!ReadTransform(a.value, built.transform)) return false;
-    } else if (a.name != "partnumber") {
-      return false;
-    }
-  }
-  if (!seenObject) return false;
+  if (!ReadReference(item, true, built.object, built.transform)) return false;
   std::uint32_t& uses = model_.objects[built.object].itemUses;
   if (uses != UINT32_MAX) ++uses;
   model_.items.push_back(built);

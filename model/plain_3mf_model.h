@@ -132,6 +132,7 @@ class Plain3mfModelScan {
   bool AddCorners(const std::uint32_t (&corners)[3]);
   bool AddComponent(const XmlItem& item);
   bool AddBuildItem(const XmlItem& item);
+  bool ReadReference(const XmlItem& item, bool partNumber, std::uint32_t& object, Affine& transform);
   bool AddResourceId(std::string_view text, bool isObject);
   bool ObjectIndex(std::string_view text, std::uint32_t& index) const;
   // Attributes with a prefix: a UUID where `uuidAllowed`, any attribute of
