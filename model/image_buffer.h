@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 // `size` bytes, not initialised, released with delete[] as any new[] array;
 // nullptr when the memory cannot be had. A large image is asked to live on
@@ -15,3 +16,10 @@ std::byte* NewImageBuffer(std::size_t size);
 // such as the room a reader makes in a vector for a large model: only the
 // whole huge pages inside it are advised.
 void AdviseHugePages(void* begin, std::size_t size);
+
+// Room for `count` elements in all, on huge pages as far as it is new.
+template <typename T>
+void ReserveOnHugePages(std::vector<T>& elements, std::size_t count) {
+  elements.reserve(count);
+  AdviseHugePages(elements.data() + elements.size(), (elements.capacity() - elements.size()) * sizeof(T));
+}

@@ -119,15 +119,14 @@ constexpr std::uint64_t kMinTriangleBytes = 32;
 // formula), an eighth more for handles and holes. More still can come;
 // the vector then grows as usual.
 void MakeRoom(std::vector<Float3>& elements, std::uint64_t count) {
-  try {
-    elements.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(count, elements.max_size())));
-  } catch (const std::bad_alloc&) {
-    return;
-  }
   // On huge pages, as model images are (model/image_buffer.h): a fault per
   // 4 KiB page would cost as much as reading the corners.
-  AdviseHugePages(elements.data() + elements.size(),
-                  (elements.capacity() - elements.size()) * sizeof(Float3));
+  try {
+    ReserveOnHugePages(elements,
+                       static_cast<std::size_t>(std::min<std::uint64_t>(count, elements.max_size())));
+  } catch (const std::bad_alloc&) {
+    // The vector then grows as the elements come.
+  }
 }
 
 // `word` at `at`, then past it. A loop rather than a call to memcmp: the

@@ -143,11 +143,8 @@ Plain3mf ReadPlain3mf(const std::string& path, FacetSoup& soup) {
         object.componentUses == 0) {
       MoveObject(object, toBuild, found);
     } else {
-      if (total <= kMaxImageFacets && found.corners.capacity() < 3 * total) {
-        found.corners.reserve(static_cast<std::size_t>(3 * total));
-        AdviseHugePages(found.corners.data() + found.corners.size(),
-                        (found.corners.capacity() - found.corners.size()) * sizeof(Float3));
-      }
+      if (total <= kMaxImageFacets && found.corners.capacity() < 3 * total)
+        ReserveOnHugePages(found.corners, static_cast<std::size_t>(3 * total));
       AddObject(model, item.object, toBuild, found);
     }
     if (soup.FacetCount() + found.FacetCount() > kMaxImageFacets) break;

@@ -1,15 +1,23 @@
 #include "model/plain_obj_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "model/file_reading.h"
+#include "model/image_buffer.h"
+#include "model/parallel_for.h"
 
 namespace {
+
+// Below this a part would cost more to start on a thread than to read.
+constexpr std::size_t kMinPartBytes = 1 << 20;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -80,7 +88,154 @@ bool Resolve(long long index, std::size_t count, std::size_t& at) {
   return false;
 }
 
+// A file is read in parts of whole lines, each on a core of its own: its
+// vertex and face lines are counted first, so that every part knows how many
+// vertices come before it, to resolve its faces' indices as a reader from
+// the start would, and where its corners go in the soup. Vertices are then
+// read into their places, and last the faces' corners into theirs.
+struct ObjPart {
+  std::string_view text;
+  std::size_t vertexLines = 0, faceLines = 0;
+  std::size_t firstVertex = 0;  // how many vertices the parts before hold
+  std::size_t firstCorner = 0;  // where its corners go
+  std::size_t keptCorners = 0;  // how many it wrote: thin facets are left out
+  bool plain = true;
+};
+
+// The line at the start of `text` and the rest after it.
+std::string_view TakeLine(std::string_view& text) {
+  const void* newline = std::memchr(text.data(), '\n', text.size());
+  const std::size_t end = newline == nullptr
+                              ? text.size()
+                              : static_cast<std::size_t>(static_cast<const char*>(newline) - text.data());
+  const std::string_view line = text.substr(0, end);
+  text.remove_prefix(newline == nullptr ? text.size() : end + 1);
+  return line;
+}
+
+// The line's first word, as Line::Word reads it.
+std::string_view FirstWord(std::string_view line) { return Line(line).Word(); }
+
+void CountLines(ObjPart& part) {
+  for (std::string_view rest = part.text; !rest.empty();) {
+    const std::string_view word = FirstWord(TakeLine(rest));
+    part.vertexLines += word == "v";
+    part.faceLines += word == "f";
+  }
+}
+
+// Every line but the faces: vertices into `positions` from the part's first.
+void ReadVertices(ObjPart& part, std::vector<Float3>& positions) {
+  Float3* next = positions.data() + part.firstVertex;
+  for (std::string_view rest = part.text; !rest.empty();) {
+    Line line(TakeLine(rest));
+    const std::string_view word = line.Word();
+    if (word.empty() || word.front() == '#' || word == "f") continue;
+    if (word == "v") {
+      Float3 p;
+      // Further numbers (a weight, a colour) are assimp's to judge.
+      if (!line.Float(p.x) || !line.Float(p.y) || !line.Float(p.z) || !line.AtEnd()) {
+        part.plain = false;
+        return;
+      }
+      *next++ = p;
+    } else if (!IsIgnorable(word)) {
+      part.plain = false;
+      return;
+    }
+  }
+}
+
+void ReadFaces(ObjPart& part, const std::vector<Float3>& positions, Float3* corners) {
+  Float3* next = corners + part.firstCorner;
+  std::size_t before = part.firstVertex;  // vertices read before the line
+  for (std::string_view rest = part.text; !rest.empty();) {
+    Line line(TakeLine(rest));
+    const std::string_view word = line.Word();
+    if (word == "v") {
+      ++before;
+    } else if (word == "f") {
+      long long indices[3];
+      std::size_t at[3];
+      for (int k = 0; k < 3; ++k) {
+        if (!line.Corner(indices[k]) || !Resolve(indices[k], before, at[k])) {
+          part.plain = false;
+          return;
+        }
+      }
+      if (!line.AtEnd()) {
+        part.plain = false;
+        return;
+      }
+      const Float3 &a = positions[at[0]], &b = positions[at[1]], &c = positions[at[2]];
+      if (!FacetSoup::Keeps(a, b, c)) continue;
+      *next++ = a;
+      *next++ = b;
+      *next++ = c;
+    }
+  }
+  part.keptCorners = static_cast<std::size_t>(next - (corners + part.firstCorner));
+}
+
+std::vector<ObjPart> SplitIntoParts(std::string_view text, std::size_t partBytes) {
+  std::vector<ObjPart> parts;
+  while (!text.empty()) {
+    std::size_t end = std::min(text.size(), std::max<std::size_t>(partBytes, 1));
+    const void* newline = std::memchr(text.data() + end - 1, '\n', text.size() - (end - 1));
+    end = newline == nullptr ? text.size()
+                             : static_cast<std::size_t>(static_cast<const char*>(newline) - text.data()) + 1;
+    parts.push_back({text.substr(0, end)});
+    text.remove_prefix(end);
+  }
+  return parts;
+}
+
+bool AllPlain(const std::vector<ObjPart>& parts) {
+  return std::all_of(parts.begin(), parts.end(), [](const ObjPart& part) { return part.plain; });
+}
+
 }  // namespace
+
+PlainObj ReadPlainObjText(std::string_view text, std::size_t partBytes, FacetSoup& soup) {
+  std::vector<ObjPart> parts = SplitIntoParts(text, partBytes);
+  ParallelFor(parts.size(), [&](std::size_t i) { CountLines(parts[i]); });
+  std::size_t vertices = 0, corners = 0;
+  for (ObjPart& part : parts) {
+    part.firstVertex = vertices;
+    vertices += part.vertexLines;
+    part.firstCorner = corners;
+    corners += 3 * part.faceLines;
+  }
+  // A file without a triangle gets assimp's verdict and words.
+  if (corners == 0) return PlainObj::kNotPlain;
+  std::vector<Float3> positions;
+  ReserveOnHugePages(positions, vertices);
+  positions.resize(vertices);
+  ParallelFor(parts.size(), [&](std::size_t i) { ReadVertices(parts[i], positions); });
+  if (!AllPlain(parts)) return PlainObj::kNotPlain;
+
+  // The corners go straight to their places in the soup; what a part
+  // leaves out is closed up afterwards.
+  FacetSoup found;
+  ReserveOnHugePages(found.corners, corners);
+  found.corners.resize(corners);
+  ParallelFor(parts.size(), [&](std::size_t i) { ReadFaces(parts[i], positions, found.corners.data()); });
+  if (!AllPlain(parts)) return PlainObj::kNotPlain;
+  std::size_t kept = 0;
+  for (const ObjPart& part : parts) {
+    if (kept != part.firstCorner)
+      std::memmove(found.corners.data() + kept, found.corners.data() + part.firstCorner,
+                   part.keptCorners * sizeof(Float3));
+    kept += part.keptCorners;
+  }
+  if (kept == 0) return PlainObj::kNotPlain;
+  found.corners.resize(kept);
+  if (soup.corners.empty())
+    soup.corners.swap(found.corners);
+  else
+    soup.corners.insert(soup.corners.end(), found.corners.begin(), found.corners.end());
+  return PlainObj::kRead;
+}
 
 PlainObj ReadPlainObj(const std::string& path, FacetSoup& soup) {
   std::uint64_t fileSize = 0;
@@ -88,59 +243,12 @@ PlainObj ReadPlainObj(const std::string& path, FacetSoup& soup) {
   if (fd < 0) return PlainObj::kNotPlain;
   const FileCloser closer(fd);
   if (fileSize > SIZE_MAX / 2) return PlainObj::kNotPlain;
-  const std::unique_ptr<char[]> text(new char[static_cast<std::size_t>(fileSize)]);
-  if (ReadAt(fd, reinterpret_cast<std::byte*>(text.get()), fileSize, 0) != fileSize)
-    return PlainObj::kNotPlain;
-
-  std::string_view rest(text.get(), static_cast<std::size_t>(fileSize));
-  // Room for every "v" and "f" line at once: growing by doubling would copy
-  // and fault in pages a second time.
-  std::vector<Float3> positions;
-  FacetSoup found;
-  {
-    std::size_t vertexLines = 0, faceLines = 0;
-    for (std::size_t at = 0; at < rest.size(); ++at) {
-      if (at != 0 && rest[at - 1] != '\n') {
-        const void* next = std::memchr(rest.data() + at, '\n', rest.size() - at);
-        if (next == nullptr) break;
-        at = static_cast<std::size_t>(static_cast<const char*>(next) - rest.data());
-        continue;
-      }
-      vertexLines += rest[at] == 'v' && at + 1 < rest.size() && rest[at + 1] == ' ';
-      faceLines += rest[at] == 'f';
-    }
-    positions.reserve(vertexLines);
-    found.corners.reserve(3 * faceLines);
-  }
-  while (!rest.empty()) {
-    const std::size_t end = rest.find('\n');
-    Line line(rest.substr(0, end));
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    const std::string_view word = line.Word();
-    if (word.empty() || word.front() == '#') continue;
-    if (word == "v") {
-      Float3 p;
-      // Further numbers (a weight, a colour) are assimp's to judge.
-      if (!line.Float(p.x) || !line.Float(p.y) || !line.Float(p.z) || !line.AtEnd())
-        return PlainObj::kNotPlain;
-      positions.push_back(p);
-    } else if (word == "f") {
-      long long corners[3];
-      std::size_t at[3];
-      for (int k = 0; k < 3; ++k)
-        if (!line.Corner(corners[k]) || !Resolve(corners[k], positions.size(), at[k]))
-          return PlainObj::kNotPlain;
-      if (!line.AtEnd()) return PlainObj::kNotPlain;
-      found.Add(positions[at[0]], positions[at[1]], positions[at[2]]);
-    } else if (!IsIgnorable(word)) {
-      return PlainObj::kNotPlain;
-    }
-  }
-  // A file without a triangle gets assimp's verdict and words.
-  if (found.FacetCount() == 0) return PlainObj::kNotPlain;
-  if (soup.corners.empty())
-    soup.corners.swap(found.corners);
-  else
-    soup.corners.insert(soup.corners.end(), found.corners.begin(), found.corners.end());
-  return PlainObj::kRead;
+  const std::size_t size = static_cast<std::size_t>(fileSize);
+  // On huge pages, as a model image: the text is as large.
+  const std::unique_ptr<std::byte[]> bytes(NewImageBuffer(size));
+  if (bytes == nullptr) throw std::bad_alloc();
+  if (ReadAt(fd, bytes.get(), fileSize, 0) != fileSize) return PlainObj::kNotPlain;
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  return ReadPlainObjText(std::string_view(reinterpret_cast<const char*>(bytes.get()), size),
+                          std::max(kMinPartBytes, (size + cores - 1) / cores), soup);
 }

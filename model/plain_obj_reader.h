@@ -9,14 +9,16 @@
 // every optional post-processing step off (model/benchmarks): its importer
 // allocates a 16 MB line buffer, a face object and an index array per face
 // and copies each corner into a vertex of its own. This path reads the file
-// once and writes each triangle straight into the soup.
+// once and writes each triangle straight into the soup, on every core.
 //
 // Numbers are read with std::from_chars (correctly rounded to float, as the
 // text STL reader reads them), so a coordinate may differ in its last bit
 // from assimp's reading of the same text.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "model/facet_soup.h"
 
@@ -26,3 +28,7 @@ enum class PlainObj {
 };
 
 PlainObj ReadPlainObj(const std::string& path, FacetSoup& soup);
+
+// The same for a file's text, read in parts of about `partBytes` (whole
+// lines) on the machine's cores. The result does not depend on the parts.
+PlainObj ReadPlainObjText(std::string_view text, std::size_t partBytes, FacetSoup& soup);

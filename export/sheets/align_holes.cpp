@@ -7,7 +7,7 @@
 #include <map>
 
 #include "export/sheets/depth_grid.h"
-#include "export/sheets/parallel_for.h"
+#include "model/parallel_for.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "export/sheets/mark_paint.h"
-#include "export/sheets/parallel_for.h"
+#include "model/parallel_for.h"
 #include "export/sheets/piece_packing.h"
 #include "slicer/scan_row_arithmetic.h"
 #include "slicer/slice_fill.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 
 #include "model/assimp_mesh_reader.h"
@@ -73,6 +74,52 @@ TEST_F(PlainObjTest, StepsAsideForAnythingElse) {
     FacetSoup soup;
     EXPECT_EQ(ReadPlainObj(Write(text), soup), PlainObj::kNotPlain) << text;
     EXPECT_TRUE(soup.corners.empty()) << text;
+  }
+}
+
+// A file read in parts gives what it gives read whole: the parts' vertex
+// counts place negative and positive indices, an index to a vertex only a
+// later part holds is out of range, thin facets are left out wherever they
+// are. Random files of a few dozen lines, cut into parts from a byte to
+// the whole file.
+TEST(PlainObjParts, SameResultWhateverTheParts) {
+  std::mt19937 random(19);
+  for (int file = 0; file < 300; ++file) {
+    std::string text;
+    int vertices = 0;
+    const int lines = 1 + static_cast<int>(random() % 40);
+    for (int l = 0; l < lines; ++l) {
+      const unsigned kind = random() % 10;
+      if (kind < 4) {
+        // Few distinct values, so that some facets come out thin.
+        text += "v " + std::to_string(random() % 3) + " " + std::to_string(random() % 2) + ".5 -" +
+                std::to_string(random() % 2) + "\n";
+        ++vertices;
+      } else if (kind < 8) {
+        text += "f";
+        for (int k = 0; k < 3; ++k) {
+          // Now and then one past the vertices read so far, either way.
+          const int span = vertices + (random() % 30 == 0);
+          const int index = span == 0 ? 1 : static_cast<int>(random() % span) + 1;
+          text += " " + std::to_string(random() % 2 ? index : -index) + (random() % 4 == 0 ? "//1" : "");
+        }
+        text += random() % 5 == 0 ? "\r\n" : "\n";
+      } else if (kind == 8) {
+        text += random() % 2 ? "# a v line 1 2 3\n" : "vn 0 0 1\n";
+      } else {
+        text += random() % 2 ? "\n" : "  \t\n";
+      }
+    }
+    FacetSoup whole;
+    const PlainObj expected = ReadPlainObjText(text, text.size() + 1, whole);
+    for (const std::size_t partBytes : {1, 2, 3, 7, 16, 64}) {
+      FacetSoup parts;
+      ASSERT_EQ(ReadPlainObjText(text, partBytes, parts), expected) << partBytes << "\n" << text;
+      ASSERT_EQ(parts.corners.size(), whole.corners.size()) << partBytes << "\n" << text;
+      for (std::size_t i = 0; i < parts.corners.size(); ++i)
+        ASSERT_TRUE(std::memcmp(&parts.corners[i], &whole.corners[i], sizeof(Float3)) == 0) << i << "\n"
+                                                                                            << text;
+    }
   }
 }
 

@@ -1,7 +1,8 @@
-// Runs independent pieces of work on the machine's cores: numbers placed on
-// hundreds of pieces, depth grids of hundreds of slices. Each index's result
-// is the same whichever thread computes it, so the output does not depend
-// on the core count.
+// Runs independent pieces of work on the machine's cores: a large mesh file
+// read in parts, a million facet normals, numbers placed on hundreds of
+// pieces, depth grids of hundreds of slices. Each index's result is the same
+// whichever thread computes it, so the output does not depend on the core
+// count.
 #pragma once
 
 #include <algorithm>
