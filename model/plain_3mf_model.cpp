@@ -8,6 +8,7 @@
 
 #include "model/image_buffer.h"
 #include "model/lib3mf_reader.h"
+#include "model/parallel_for.h"
 
 namespace {
 
@@ -151,6 +152,51 @@ inline bool MatchAttribute(std::string_view text, std::size_t& at, std::string_v
   value = text.substr(p, close - p);
   at = close + 1;
   return true;
+}
+
+// Three different corners among `vertexCount` vertices.
+bool CornersArePlain(const std::uint32_t (&corners)[3], std::size_t vertexCount) {
+  return corners[0] != corners[1] && corners[1] != corners[2] && corners[0] != corners[2] &&
+         corners[0] < vertexCount && corners[1] < vertexCount && corners[2] < vertexCount;
+}
+
+// Plain vertex or triangle elements from the start of `text` (see
+// TakePlainElement), `one` alone or as many as follow, into `into`: a
+// vertex's position, a triangle's three corners from `vertices`. The bytes
+// taken; a triangle that names a corner twice or beyond the vertices ends
+// the run, as Take refuses it.
+std::size_t TakePlainRun(std::string_view text, bool vertex, const std::vector<Float3>& vertices,
+                         std::vector<Float3>& into, bool one) {
+  static constexpr std::string_view kVertexNames[] = {"x", "y", "z"}, kTriangleNames[] = {"v1", "v2", "v3"};
+  const std::string_view tag = vertex ? "<vertex" : "<triangle";
+  const std::string_view* names = vertex ? kVertexNames : kTriangleNames;
+  std::size_t taken = 0;
+  do {
+    std::size_t at = taken;
+    while (at < text.size() && IsXmlSpace(text[at])) ++at;
+    std::string_view values[3];
+    if (!MatchText(text, at, tag)) break;
+    bool matched = true;
+    for (int k = 0; k < 3 && matched; ++k) matched = MatchAttribute(text, at, names[k], values[k]);
+    if (!matched) break;
+    while (at < text.size() && IsXmlSpace(text[at])) ++at;
+    if (!MatchText(text, at, "/>")) break;
+    if (vertex) {
+      float xyz[3];
+      if (!ReadCoordinate(values[0], xyz[0]) || !ReadCoordinate(values[1], xyz[1]) ||
+          !ReadCoordinate(values[2], xyz[2]))
+        break;
+      into.push_back({xyz[0], xyz[1], xyz[2]});
+    } else {
+      std::uint32_t corners[3];
+      if (!ReadWhole(values[0], corners[0]) || !ReadWhole(values[1], corners[1]) ||
+          !ReadWhole(values[2], corners[2]) || !CornersArePlain(corners, vertices.size()))
+        break;
+      for (const std::uint32_t corner : corners) into.push_back(vertices[corner]);
+    }
+    taken = at;
+  } while (!one);
+  return taken;
 }
 
 std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
@@ -322,9 +368,7 @@ bool Plain3mfModelScan::AddTriangle(const XmlItem& item) {
 }
 
 bool Plain3mfModelScan::AddCorners(const std::uint32_t (&corners)[3]) {
-  if (corners[0] == corners[1] || corners[1] == corners[2] || corners[0] == corners[2]) return false;
-  for (const std::uint32_t corner : corners)
-    if (corner >= vertices_.size()) return false;
+  if (!CornersArePlain(corners, vertices_.size())) return false;
   for (const std::uint32_t corner : corners) object_.corners.push_back(vertices_[corner]);
   return true;
 }
@@ -541,29 +585,58 @@ bool Plain3mfModelScan::IsEndOf(std::string_view name, Element element) const {
 std::size_t Plain3mfModelScan::TakePlainElement(std::string_view text) {
   const Element open = open_[depth_ - 1];
   if (open != Element::kVertices && open != Element::kTriangles) return 0;
-  std::size_t at = 0;
-  while (at < text.size() && IsXmlSpace(text[at])) ++at;
-  std::string_view values[3];
+  return TakePlainRun(text, open == Element::kVertices, vertices_,
+                      open == Element::kVertices ? vertices_ : object_.corners, true);
+}
+
+std::size_t Plain3mfModelScan::TakePlainElements(std::string_view text, std::size_t partBytes) {
+  const Element open = open_[depth_ - 1];
+  if (open != Element::kVertices && open != Element::kTriangles) return 0;
   const bool vertex = open == Element::kVertices;
-  static constexpr std::string_view kVertexNames[] = {"x", "y", "z"}, kTriangleNames[] = {"v1", "v2", "v3"};
-  if (!MatchText(text, at, vertex ? "<vertex" : "<triangle")) return 0;
-  for (int k = 0; k < 3; ++k)
-    if (!MatchAttribute(text, at, vertex ? kVertexNames[k] : kTriangleNames[k], values[k])) return 0;
-  while (at < text.size() && IsXmlSpace(text[at])) ++at;
-  if (!MatchText(text, at, "/>")) return 0;
-  if (vertex) {
-    float xyz[3];
-    for (int k = 0; k < 3; ++k)
-      if (!ReadCoordinate(values[k], xyz[k])) return 0;
-    vertices_.push_back({xyz[0], xyz[1], xyz[2]});
-    return at;
+  // The run cannot go past the element's end tag; found once for many
+  // calls, lest a run broken every few elements (by a comment, say) be
+  // searched to its end again each time.
+  if (!(runEnd_ > text.data() && runEnd_ <= text.data() + text.size())) {
+    const std::size_t close = text.find(vertex ? "</vertices>" : "</triangles>");
+    runEnd_ = text.data() + (close == std::string_view::npos ? text.size() : close);
+    runBroken_ = false;
   }
-  std::uint32_t corners[3];
-  for (int k = 0; k < 3; ++k)
-    if (!ReadWhole(values[k], corners[k])) return 0;
-  // Refused here, refused by Take.
-  if (!AddCorners(corners)) return 0;
-  return at;
+  const std::string_view run = text.substr(0, static_cast<std::size_t>(runEnd_ - text.data()));
+  std::vector<Float3>& into = vertex ? vertices_ : object_.corners;
+
+  // Parts begin where an element seems to begin; a part counts only when
+  // the one before it read up to exactly there, which no element in a
+  // comment or value could make it do. Once a run is broken (by a comment,
+  // say) it is read on one core: parts started after every break would cost
+  // more than they read.
+  std::vector<std::size_t> starts = {0};
+  const std::string_view tag = vertex ? "<vertex" : "<triangle";
+  partBytes = std::max<std::size_t>(partBytes, 1);
+  for (std::size_t at = partBytes; at < run.size() && !runBroken_; at = starts.back() + partBytes) {
+    std::size_t start = run.find(tag, at);
+    if (start == std::string_view::npos) break;
+    // With the white space before it, which the part before does not take.
+    while (start > at && IsXmlSpace(run[start - 1])) --start;
+    starts.push_back(start);
+  }
+  starts.push_back(run.size());
+  const std::size_t partCount = starts.size() - 1;
+  std::vector<std::vector<Float3>> found(partCount);
+  std::vector<std::size_t> taken(partCount, 0);
+  ParallelFor(partCount, [&](std::size_t i) {
+    const std::string_view part = run.substr(starts[i], starts[i + 1] - starts[i]);
+    if (i != 0)
+      ReserveOnHugePages(found[i],
+                         vertex ? part.size() / kMinVertexBytes : 3 * (part.size() / kMinTriangleBytes));
+    taken[i] = TakePlainRun(part, vertex, vertices_, i == 0 ? into : found[i], false);
+  });
+  std::size_t used = taken[0];
+  runBroken_ = used != starts[1];
+  for (std::size_t i = 1; i < partCount && used == starts[i]; ++i) {
+    into.insert(into.end(), found[i].begin(), found[i].end());
+    used += taken[i];
+  }
+  return used;
 }
 
 bool Plain3mfModelScan::Take(const XmlItem& item, std::uint64_t bytesAfter) {

@@ -93,6 +93,11 @@ class Plain3mfModelScan {
   // same end: this only spares the vertices and triangles, most of a part,
   // the general scan.
   std::size_t TakePlainElement(std::string_view text);
+  // The same for as many plain elements as follow one another from the
+  // start of `text`, the rest of the part, read in parts of about
+  // `partBytes` on the machine's cores: a run of a million vertices or
+  // triangles. What it takes and how does not depend on the parts.
+  std::size_t TakePlainElements(std::string_view text, std::size_t partBytes);
   // After the last item: false when the document is incomplete or not
   // plain; otherwise `model` holds its content.
   bool Finish(Plain3mfModel& model);
@@ -159,4 +164,7 @@ class Plain3mfModelScan {
   std::uint32_t objectId_ = 0;
   bool objectHasContent_ = false, seenVertices_ = false, seenTriangles_ = false;
   std::vector<std::pair<std::uint64_t, std::uint64_t>> uuids_;
+  // Where the run of elements TakePlainElements last looked at must end.
+  const char* runEnd_ = nullptr;
+  bool runBroken_ = false;
 };

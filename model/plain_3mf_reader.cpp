@@ -1,9 +1,15 @@
 #include "model/plain_3mf_reader.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "model/file_reading.h"
@@ -23,6 +29,9 @@ constexpr std::size_t kPieceBytes = 256 * 1024;
 // No tag or comment of a real model comes near this; one that does is
 // left to lib3mf rather than given an ever larger buffer.
 constexpr std::size_t kMaxItemBytes = 16 * 1024 * 1024;
+// A run of elements shorter than this is read on one core: a thread would
+// cost more than it saves.
+constexpr std::size_t kMinRunPartBytes = 1 << 20;
 
 // The model part through `scan`, inflated a piece at a time ahead of the
 // scan; a tag cut by the end of a piece is read again whole with the next.
@@ -71,6 +80,78 @@ bool ScanModelPart(std::string_view archive, const ZipMember& part, Plain3mfMode
     produced += got;
     end = rest + got;
   }
+}
+
+// The model part whole through `scan`.
+bool ScanWholePart(std::string_view text, std::size_t partBytes, Plain3mfModelScan& scan) {
+  std::size_t begin = ByteOrderMarkLength(text);
+  XmlItem item;  // outside the loop: its attribute array is large
+  for (;;) {
+    const std::string_view rest = text.substr(begin);
+    const std::size_t plain = scan.TakePlainElements(rest, partBytes);
+    if (plain != 0) {
+      begin += plain;
+      continue;
+    }
+    std::size_t used = 0;
+    const XmlStep step = NextXmlItem(rest, true, item, used);
+    if (step == XmlStep::kEnd) return true;
+    if (step != XmlStep::kItem) return false;
+    begin += used;
+    if (!scan.Take(item, text.size() - begin)) return false;
+  }
+}
+
+// The model part inflated whole, by libdeflate: several times faster than
+// zlib, and the text whole lets its long runs of vertices and triangles be
+// read on every core. Its CRC-32 is checked on a second thread meanwhile.
+// Not for a part that inflates to more than kMaxWholeRatio times its stored
+// size: real model text compresses a few times, and a part that claims far
+// more is read a piece at a time, never needing its claimed size in memory.
+constexpr std::uint64_t kMaxWholeRatio = 64;
+
+bool WholePartFits(const ZipMember& part) {
+  return IsStoredZipMember(part) || part.size / kMaxWholeRatio <= part.compressedSize;
+}
+
+bool ScanModelPartWhole(std::string_view archive, const ZipMember& part, Plain3mfModelScan& scan) {
+  if (!IsReadableZipMember(part) || part.size > SIZE_MAX / 2) return false;
+  const std::size_t size = static_cast<std::size_t>(part.size);
+  const std::string_view stored = archive.substr(static_cast<std::size_t>(part.dataOffset),
+                                                 static_cast<std::size_t>(part.compressedSize));
+  std::unique_ptr<std::byte[]> inflated;
+  std::string_view text = stored;
+  if (!IsStoredZipMember(part)) {
+    inflated.reset(NewImageBuffer(size));
+    if (inflated == nullptr) throw std::bad_alloc();
+    libdeflate_decompressor* const decompressor = libdeflate_alloc_decompressor();
+    if (decompressor == nullptr) throw std::bad_alloc();
+    std::size_t used = 0, produced = 0;
+    const libdeflate_result result = libdeflate_deflate_decompress_ex(
+        decompressor, stored.data(), stored.size(), inflated.get(), size, &used, &produced);
+    libdeflate_free_decompressor(decompressor);
+    // The stream must end at the declared size, using up the stored bytes.
+    if (result != LIBDEFLATE_SUCCESS || used != stored.size() || produced != size) return false;
+    text = std::string_view(reinterpret_cast<const char*>(inflated.get()), size);
+  }
+  std::uint32_t crc = 0;
+  const auto checkCrc = [&] { crc = libdeflate_crc32(0, text.data(), text.size()); };
+  std::thread checker;
+  try {
+    checker = std::thread(checkCrc);
+  } catch (const std::system_error&) {
+    checkCrc();
+  }
+  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  bool scanned = false;
+  try {
+    scanned = ScanWholePart(text, std::max(kMinRunPartBytes, size / cores), scan);
+  } catch (...) {
+    if (checker.joinable()) checker.join();
+    throw;
+  }
+  if (checker.joinable()) checker.join();
+  return scanned && crc == part.crc;
 }
 
 // The facets of one object under `toMillimetres`, as lib3mf_reader.cpp's
@@ -125,7 +206,10 @@ Plain3mf ReadPlain3mf(const std::string& path, FacetSoup& soup) {
   const ZipMember* part = FindPlainModelPart(archive, members);
   Plain3mfModelScan scan;
   Plain3mfModel model;
-  if (part == nullptr || !ScanModelPart(archive, *part, scan) || !scan.Finish(model))
+  if (part == nullptr ||
+      !(WholePartFits(*part) ? ScanModelPartWhole(archive, *part, scan)
+                             : ScanModelPart(archive, *part, scan)) ||
+      !scan.Finish(model))
     return Plain3mf::kNotPlain;
 
   std::uint64_t total = 0;

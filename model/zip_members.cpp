@@ -203,6 +203,14 @@ const ZipMember* FindZipMember(const std::vector<ZipMember>& members, std::strin
   return found;
 }
 
+bool IsReadableZipMember(const ZipMember& member) {
+  const bool plain = (member.flags & (kEncrypted | kStrongEncryption)) == 0;
+  return plain && ((member.method == kStored && member.compressedSize == member.size) ||
+                   (member.method == kDeflated && member.size / kMaxInflateRatio <= member.compressedSize));
+}
+
+bool IsStoredZipMember(const ZipMember& member) { return member.method == kStored; }
+
 struct ZipMemberReader::Inflater {
   z_stream stream{};
   bool ended = false;
@@ -215,10 +223,7 @@ ZipMemberReader::ZipMemberReader(std::string_view archive, const ZipMember& memb
       member_(member),
       checkCrc_(checkCrc),
       crc_(crc32_z(0, nullptr, 0)) {
-  const bool plain = (member.flags & (kEncrypted | kStrongEncryption)) == 0;
-  if (!plain || (member.method == kStored && member.compressedSize != member.size) ||
-      (member.method == kDeflated && member.size / kMaxInflateRatio > member.compressedSize) ||
-      (member.method != kStored && member.method != kDeflated)) {
+  if (!IsReadableZipMember(member)) {
     state_ = State::kFailed;
     return;
   }

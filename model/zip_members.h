@@ -32,6 +32,11 @@ bool ListZipMembers(std::string_view archive, std::vector<ZipMember>& members);
 // The member of that exact name; null when there is none or more than one.
 const ZipMember* FindZipMember(const std::vector<ZipMember>& members, std::string_view name);
 
+// Stored or deflated, not encrypted, with sizes that method can give: a
+// member whose bytes can be read. Stored, or else deflated.
+bool IsReadableZipMember(const ZipMember& member);
+bool IsStoredZipMember(const ZipMember& member);
+
 // A member's bytes in pieces, inflated as they are asked for, so that a
 // large part never needs a buffer of its whole size.
 class ZipMemberReader {
