@@ -140,18 +140,51 @@ inline bool MatchText(std::string_view text, std::size_t& at, std::string_view w
   return true;
 }
 
-// White space, `name`, '=' and a value in double quotes, then past it.
-inline bool MatchAttribute(std::string_view text, std::size_t& at, std::string_view name,
-                           std::string_view& value) {
+inline void SkipSpace(std::string_view text, std::size_t& at) {
+  while (at < text.size() && IsXmlSpace(text[at])) ++at;
+}
+
+// White space, `name`, '=' and the opening double quote, then past it.
+inline bool MatchAttributeStart(std::string_view text, std::size_t& at, std::string_view name) {
   std::size_t p = at;
   if (p == text.size() || !IsXmlSpace(text[p])) return false;
-  while (p < text.size() && IsXmlSpace(text[p])) ++p;
+  SkipSpace(text, p);
   if (!MatchText(text, p, name) || !MatchText(text, p, "=\"")) return false;
-  const std::size_t close = text.find('"', p);
-  if (close == std::string_view::npos) return false;
-  value = text.substr(p, close - p);
-  at = close + 1;
+  at = p;
   return true;
+}
+
+// An attribute whose value is a coordinate ReadCoordinate takes, then past
+// it: read straight from the text, since a number cannot hold the closing
+// quote, the value is whole exactly when the quote follows.
+inline bool MatchCoordinate(std::string_view text, std::size_t& at, std::string_view name, float& value) {
+  if (!MatchAttributeStart(text, at, name)) return false;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data() + at, end, value);
+  if (error != std::errc() || stop == end || *stop != '"' || !(std::fabs(value) <= kMaxCoordinate))
+    return false;
+  at = static_cast<std::size_t>(stop - text.data()) + 1;
+  return true;
+}
+
+// The same for an index, as ReadWhole reads a std::uint32_t: digits alone.
+inline bool MatchIndex(std::string_view text, std::size_t& at, std::string_view name, std::uint32_t& value) {
+  if (!MatchAttributeStart(text, at, name)) return false;
+  std::size_t p = at;
+  std::uint64_t number = 0;
+  for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p) {
+    number = 10 * number + static_cast<std::uint64_t>(text[p] - '0');
+    if (number > UINT32_MAX) return false;
+  }
+  if (p == at || p == text.size() || text[p] != '"') return false;
+  value = static_cast<std::uint32_t>(number);
+  at = p + 1;
+  return true;
+}
+
+inline bool MatchEmptyEnd(std::string_view text, std::size_t& at) {
+  SkipSpace(text, at);
+  return MatchText(text, at, "/>");
 }
 
 // Three different corners among `vertexCount` vertices.
@@ -167,30 +200,22 @@ bool CornersArePlain(const std::uint32_t (&corners)[3], std::size_t vertexCount)
 // the run, as Take refuses it.
 std::size_t TakePlainRun(std::string_view text, bool vertex, const std::vector<Float3>& vertices,
                          std::vector<Float3>& into, bool one) {
-  static constexpr std::string_view kVertexNames[] = {"x", "y", "z"}, kTriangleNames[] = {"v1", "v2", "v3"};
-  const std::string_view tag = vertex ? "<vertex" : "<triangle";
-  const std::string_view* names = vertex ? kVertexNames : kTriangleNames;
   std::size_t taken = 0;
   do {
     std::size_t at = taken;
-    while (at < text.size() && IsXmlSpace(text[at])) ++at;
-    std::string_view values[3];
-    if (!MatchText(text, at, tag)) break;
-    bool matched = true;
-    for (int k = 0; k < 3 && matched; ++k) matched = MatchAttribute(text, at, names[k], values[k]);
-    if (!matched) break;
-    while (at < text.size() && IsXmlSpace(text[at])) ++at;
-    if (!MatchText(text, at, "/>")) break;
+    SkipSpace(text, at);
     if (vertex) {
-      float xyz[3];
-      if (!ReadCoordinate(values[0], xyz[0]) || !ReadCoordinate(values[1], xyz[1]) ||
-          !ReadCoordinate(values[2], xyz[2]))
+      Float3 p;
+      if (!MatchText(text, at, "<vertex") || !MatchCoordinate(text, at, "x", p.x) ||
+          !MatchCoordinate(text, at, "y", p.y) || !MatchCoordinate(text, at, "z", p.z) ||
+          !MatchEmptyEnd(text, at))
         break;
-      into.push_back({xyz[0], xyz[1], xyz[2]});
+      into.push_back(p);
     } else {
       std::uint32_t corners[3];
-      if (!ReadWhole(values[0], corners[0]) || !ReadWhole(values[1], corners[1]) ||
-          !ReadWhole(values[2], corners[2]) || !CornersArePlain(corners, vertices.size()))
+      if (!MatchText(text, at, "<triangle") || !MatchIndex(text, at, "v1", corners[0]) ||
+          !MatchIndex(text, at, "v2", corners[1]) || !MatchIndex(text, at, "v3", corners[2]) ||
+          !MatchEmptyEnd(text, at) || !CornersArePlain(corners, vertices.size()))
         break;
       for (const std::uint32_t corner : corners) into.push_back(vertices[corner]);
     }
@@ -665,4 +690,23 @@ bool Plain3mfModelScan::Finish(Plain3mfModel& model) {
   if (std::adjacent_find(uuids_.begin(), uuids_.end()) != uuids_.end()) return false;
   model = std::move(model_);
   return true;
+}
+
+bool ScanModelText(std::string_view text, std::size_t partBytes, Plain3mfModelScan& scan) {
+  std::size_t begin = ByteOrderMarkLength(text);
+  XmlItem item;  // outside the loop: its attribute array is large
+  for (;;) {
+    const std::string_view rest = text.substr(begin);
+    const std::size_t plain = scan.TakePlainElements(rest, partBytes);
+    if (plain != 0) {
+      begin += plain;
+      continue;
+    }
+    std::size_t used = 0;
+    const XmlStep step = NextXmlItem(rest, true, item, used);
+    if (step == XmlStep::kEnd) return true;
+    if (step != XmlStep::kItem) return false;
+    begin += used;
+    if (!scan.Take(item, text.size() - begin)) return false;
+  }
 }

@@ -39,8 +39,10 @@
 // nothing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -168,3 +170,8 @@ class Plain3mfModelScan {
   const char* runEnd_ = nullptr;
   bool runBroken_ = false;
 };
+
+// A model part's whole text through `scan` (up to Finish), its runs of
+// vertices and triangles read in parts of about `partBytes`; false when it
+// is not plain.
+bool ScanModelText(std::string_view text, std::size_t partBytes, Plain3mfModelScan& scan);

@@ -82,26 +82,6 @@ bool ScanModelPart(std::string_view archive, const ZipMember& part, Plain3mfMode
   }
 }
 
-// The model part whole through `scan`.
-bool ScanWholePart(std::string_view text, std::size_t partBytes, Plain3mfModelScan& scan) {
-  std::size_t begin = ByteOrderMarkLength(text);
-  XmlItem item;  // outside the loop: its attribute array is large
-  for (;;) {
-    const std::string_view rest = text.substr(begin);
-    const std::size_t plain = scan.TakePlainElements(rest, partBytes);
-    if (plain != 0) {
-      begin += plain;
-      continue;
-    }
-    std::size_t used = 0;
-    const XmlStep step = NextXmlItem(rest, true, item, used);
-    if (step == XmlStep::kEnd) return true;
-    if (step != XmlStep::kItem) return false;
-    begin += used;
-    if (!scan.Take(item, text.size() - begin)) return false;
-  }
-}
-
 // The model part inflated whole, by libdeflate: several times faster than
 // zlib, and the text whole lets its long runs of vertices and triangles be
 // read on every core. Its CRC-32 is checked on a second thread meanwhile.
@@ -145,7 +125,7 @@ bool ScanModelPartWhole(std::string_view archive, const ZipMember& part, Plain3m
   const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   bool scanned = false;
   try {
-    scanned = ScanWholePart(text, std::max(kMinRunPartBytes, size / cores), scan);
+    scanned = ScanModelText(text, std::max(kMinRunPartBytes, size / cores), scan);
   } catch (...) {
     if (checker.joinable()) checker.join();
     throw;

@@ -10,7 +10,7 @@ packages=(
   clang libclang-rt-14-dev
   fonts-wine fontconfig
   cups cups-client cups-bsd cups-filters poppler-utils zlib1g-dev
-  libcli11-dev libpng-dev libfmt-dev libassimp-dev lib3mf-dev
+  libcli11-dev libpng-dev libfmt-dev libassimp-dev lib3mf-dev libdeflate-dev
   libpolyclipping-dev libdxflib-dev python3-ezdxf
   libqt6svg6 xvfb xauth xdotool x11-utils
   dpkg-dev file lintian desktop-file-utils appstream

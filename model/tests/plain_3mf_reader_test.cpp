@@ -7,10 +7,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "model/lib3mf_reader.h"
+#include "model/plain_3mf_model.h"
+#include "model/plain_3mf_model.h"
 #include "model/tests/package_builder.h"
 
 namespace {
@@ -202,6 +205,72 @@ TEST_F(Plain3mfTest, StepsAsideForAnythingElse) {
     ASSERT_EQ(soup.corners.size(), 3u) << c.what;
     EXPECT_EQ(std::memcmp(&soup.corners[0], &kept, sizeof kept), 0) << c.what;
   }
+}
+
+// Runs of vertices and triangles read in parts give what they give read
+// on one core: whatever breaks a run (a comment holding elements or the
+// end tag, an element in another form, a triangle beyond the vertices),
+// wherever the parts begin. Random models, cut from a byte on.
+TEST(Plain3mfParts, SameModelWhateverTheParts) {
+  std::mt19937 random(3);
+  const char* spaces[] = {"", " ", "\n\t\t", "\r\n"};
+  const auto space = [&] { return std::string(spaces[random() % 4]); };
+  const auto rare = [&] { return random() % 25 == 0; };
+  int plainModels = 0;
+  for (int model = 0; model < 200; ++model) {
+    std::string resources;
+    const int objects = 1 + static_cast<int>(random() % 2);
+    for (int o = 1; o <= objects; ++o) {
+      resources += "<object id=\"" + std::to_string(o) + "\" type=\"model\"><mesh><vertices>";
+      const int vertices = 3 + static_cast<int>(random() % 30);
+      for (int v = 0; v < vertices; ++v) {
+        resources += space();
+        const std::string x = std::to_string(random() % 7) + "." + std::to_string(random() % 1000),
+                          y = std::to_string(random() % 5), z = "-" + std::to_string(random() % 3) + ".25";
+        if (rare()) resources += "<!-- <vertex x=\"9\" y=\"9\" z=\"9\"/></vertices> -->";
+        resources += rare() ? "<vertex y=\"" + y + "\" x=\"" + x + "\" z=\"" + z + "\"/>"
+                            : "<vertex x=\"" + x + "\" y=\"" + y + "\" z=\"" + z + "\"" + space() + "/>";
+      }
+      resources += space() + "</vertices><triangles>";
+      const int triangles = 1 + static_cast<int>(random() % 40);
+      for (int t = 0; t < triangles; ++t) {
+        std::uint32_t v[3];
+        v[0] = static_cast<std::uint32_t>(random() % vertices);
+        v[1] = (v[0] + 1 + static_cast<std::uint32_t>(random() % (vertices - 1))) % vertices;
+        do v[2] = static_cast<std::uint32_t>(random() % vertices);
+        while (v[2] == v[0] || v[2] == v[1]);
+        if (rare()) v[2] = static_cast<std::uint32_t>(vertices);
+        resources += space();
+        if (rare()) resources += "<!-- <triangle v1=\"0\" v2=\"1\" v3=\"2\"/> -->";
+        resources += rare() ? "<triangle v2=\"" + std::to_string(v[1]) + "\" v1=\"" + std::to_string(v[0])
+                            : "<triangle v1=\"" + std::to_string(v[0]) + "\" v2=\"" + std::to_string(v[1]);
+        resources += "\" v3=\"" + std::to_string(v[2]) + "\"/>";
+      }
+      resources += "</triangles></mesh></object>";
+    }
+    const std::string text = Model(resources, R"(<item objectid="1"/>)");
+    Plain3mfModelScan wholeScan;
+    Plain3mfModel whole;
+    const bool plain = ScanModelText(text, text.size() + 1, wholeScan) && wholeScan.Finish(whole);
+    plainModels += plain;
+    for (const std::size_t partBytes : {1, 7, 30, 100}) {
+      Plain3mfModelScan partsScan;
+      Plain3mfModel parts;
+      ASSERT_EQ(ScanModelText(text, partBytes, partsScan) && partsScan.Finish(parts), plain)
+          << partBytes << "\n"
+          << text;
+      if (!plain) continue;
+      ASSERT_EQ(parts.objects.size(), whole.objects.size());
+      for (std::size_t o = 0; o < whole.objects.size(); ++o) {
+        const std::vector<Float3>&a = parts.objects[o].corners, &b = whole.objects[o].corners;
+        ASSERT_EQ(a.size(), b.size()) << partBytes << "\n" << text;
+        ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(Float3)), 0) << partBytes << "\n" << text;
+      }
+    }
+  }
+  // Both kinds of model were met.
+  EXPECT_GT(plainModels, 20);
+  EXPECT_LT(plainModels, 180);
 }
 
 }  // namespace
