@@ -99,6 +99,11 @@ struct ObjPart {
   std::size_t firstVertex = 0;  // how many vertices the parts before hold
   std::size_t firstCorner = 0;  // where its corners go
   std::size_t keptCorners = 0;  // how many it wrote: thin facets are left out
+  // The lines the vertices and the faces lie among, and how many vertices
+  // come before the first face: exporters write all vertices, then all
+  // faces, and each pass reads only its own lines.
+  std::string_view vertexText, faceText;
+  std::size_t verticesBeforeFaces = 0;
   bool plain = true;
 };
 
@@ -116,40 +121,53 @@ std::string_view TakeLine(std::string_view& text) {
 // The line's first word, as Line::Word reads it.
 std::string_view FirstWord(std::string_view line) { return Line(line).Word(); }
 
+// Counts the vertex and face lines, finds where they lie, and checks that
+// every other line is one the facets can do without.
 void CountLines(ObjPart& part) {
+  const char* const begin = part.text.data();
+  const char *vertexBegin = nullptr, *vertexEnd = nullptr, *faceBegin = nullptr;
   for (std::string_view rest = part.text; !rest.empty();) {
+    const char* const lineBegin = rest.data();
     const std::string_view word = FirstWord(TakeLine(rest));
-    part.vertexLines += word == "v";
-    part.faceLines += word == "f";
-  }
-}
-
-// Every line but the faces: vertices into `positions` from the part's first.
-void ReadVertices(ObjPart& part, std::vector<Float3>& positions) {
-  Float3* next = positions.data() + part.firstVertex;
-  for (std::string_view rest = part.text; !rest.empty();) {
-    Line line(TakeLine(rest));
-    const std::string_view word = line.Word();
-    if (word.empty() || word.front() == '#' || word == "f") continue;
     if (word == "v") {
-      Float3 p;
-      // Further numbers (a weight, a colour) are assimp's to judge.
-      if (!line.Float(p.x) || !line.Float(p.y) || !line.Float(p.z) || !line.AtEnd()) {
-        part.plain = false;
-        return;
-      }
-      *next++ = p;
-    } else if (!IsIgnorable(word)) {
+      if (vertexBegin == nullptr) vertexBegin = lineBegin;
+      vertexEnd = rest.data();
+      ++part.vertexLines;
+      if (faceBegin == nullptr) ++part.verticesBeforeFaces;
+    } else if (word == "f") {
+      if (faceBegin == nullptr) faceBegin = lineBegin;
+      ++part.faceLines;
+    } else if (!word.empty() && word.front() != '#' && !IsIgnorable(word)) {
       part.plain = false;
       return;
     }
+  }
+  const auto offset = [&](const char* at) { return static_cast<std::size_t>(at - begin); };
+  if (vertexBegin != nullptr)
+    part.vertexText = part.text.substr(offset(vertexBegin), offset(vertexEnd) - offset(vertexBegin));
+  if (faceBegin != nullptr) part.faceText = part.text.substr(offset(faceBegin));
+}
+
+// The vertices into `positions` from the part's first.
+void ReadVertices(ObjPart& part, std::vector<Float3>& positions) {
+  Float3* next = positions.data() + part.firstVertex;
+  for (std::string_view rest = part.vertexText; !rest.empty();) {
+    Line line(TakeLine(rest));
+    if (line.Word() != "v") continue;
+    Float3 p;
+    // Further numbers (a weight, a colour) are assimp's to judge.
+    if (!line.Float(p.x) || !line.Float(p.y) || !line.Float(p.z) || !line.AtEnd()) {
+      part.plain = false;
+      return;
+    }
+    *next++ = p;
   }
 }
 
 void ReadFaces(ObjPart& part, const std::vector<Float3>& positions, Float3* corners) {
   Float3* next = corners + part.firstCorner;
-  std::size_t before = part.firstVertex;  // vertices read before the line
-  for (std::string_view rest = part.text; !rest.empty();) {
+  std::size_t before = part.firstVertex + part.verticesBeforeFaces;  // vertices read before the line
+  for (std::string_view rest = part.faceText; !rest.empty();) {
     Line line(TakeLine(rest));
     const std::string_view word = line.Word();
     if (word == "v") {
@@ -199,6 +217,7 @@ bool AllPlain(const std::vector<ObjPart>& parts) {
 PlainObj ReadPlainObjText(std::string_view text, std::size_t partBytes, FacetSoup& soup) {
   std::vector<ObjPart> parts = SplitIntoParts(text, partBytes);
   ParallelFor(parts.size(), [&](std::size_t i) { CountLines(parts[i]); });
+  if (!AllPlain(parts)) return PlainObj::kNotPlain;
   std::size_t vertices = 0, corners = 0;
   for (ObjPart& part : parts) {
     part.firstVertex = vertices;
