@@ -10,11 +10,14 @@
 // Why a reader of our own: loading a 750k-facet 3MF through lib3mf 1.8.1
 // cost 7.5 times loading the same facets as binary STL (model/benchmarks),
 // most of it lib3mf's XML parsing and inflating. This path reads the file,
-// inflates the model part a piece at a time on a second thread
-// (model/zip_read_ahead.h), reads each element where it lies in its piece,
-// and keeps nothing but each mesh's corners (its vertices only while it is
-// read), the components and the build items; a mesh that one build item
-// alone names becomes the soup without a copy.
+// inflates the model part whole with libdeflate (several times faster than
+// zlib), reads the long runs of vertices and triangles in parts on every
+// core and each other element where it lies, and keeps nothing but each
+// mesh's corners (its vertices only while it is read), the components and
+// the build items; a mesh that one build item alone names becomes the soup
+// without a copy. A part that claims to inflate to far more than real model
+// text would is inflated a piece at a time instead, on a second thread
+// (model/zip_read_ahead.h), so that its claim never sizes a buffer.
 //
 // The facets are ReadWithLib3mf's, bit for bit: the build items in their
 // order, components followed depth first, coordinates and transforms

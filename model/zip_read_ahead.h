@@ -1,6 +1,7 @@
 // A ZIP member's bytes as ZipMemberReader gives them (model/zip_members.h),
 // inflated ahead on a second thread, so that the 3MF fast path reads one
-// piece of the model while the next is inflated: inflating is about half of
+// piece of a model part too large to inflate whole (model/plain_3mf_reader.h)
+// while the next is inflated: inflating is about half of
 // the work, and the two overlap. The CRC-32 is computed on the reading
 // side, which has time to spare, not by the inflating one, which sets the
 // pace. A few pieces wait at most; when no thread can be started, the bytes
