@@ -27,3 +27,13 @@ void AdviseHugePages(void* block, std::size_t size) {
   const std::uintptr_t last = (begin + size) & ~(kHugePage - 1);
   if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 }
+
+void PrefaultPages(void* block, std::size_t size) {
+  // Whole pages only, as madvise asks; the pages a writer reached first
+  // are left as they are.
+  constexpr std::uintptr_t kPage = 4096;
+  const auto begin = reinterpret_cast<std::uintptr_t>(block);
+  const std::uintptr_t first = (begin + kPage - 1) & ~(kPage - 1);
+  const std::uintptr_t last = (begin + size) & ~(kPage - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE);
+}

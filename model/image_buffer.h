@@ -17,6 +17,11 @@ std::byte* NewImageBuffer(std::size_t size);
 // whole huge pages inside it are advised.
 void AdviseHugePages(void* begin, std::size_t size);
 
+// Faults in the block's pages (zeroed by the kernel) without writing them,
+// for a thread to run ahead of another that is about to fill the block: the
+// zeroing is then off the writer's path. Nothing where the kernel cannot.
+void PrefaultPages(void* begin, std::size_t size);
+
 // Room for `count` elements in all, on huge pages as far as it is new.
 template <typename T>
 void ReserveOnHugePages(std::vector<T>& elements, std::size_t count) {

@@ -106,10 +106,18 @@ bool ScanModelPartWhole(std::string_view archive, const ZipMember& part, Plain3m
     if (inflated == nullptr) throw std::bad_alloc();
     libdeflate_decompressor* const decompressor = libdeflate_alloc_decompressor();
     if (decompressor == nullptr) throw std::bad_alloc();
+    // Inflating uses one core; the other has the pages ready ahead of it.
+    std::thread prefault;
+    try {
+      prefault = std::thread(PrefaultPages, inflated.get(), size);
+    } catch (const std::system_error&) {
+      // Inflating then faults them in itself.
+    }
     std::size_t used = 0, produced = 0;
     const libdeflate_result result = libdeflate_deflate_decompress_ex(
         decompressor, stored.data(), stored.size(), inflated.get(), size, &used, &produced);
     libdeflate_free_decompressor(decompressor);
+    if (prefault.joinable()) prefault.join();
     // The stream must end at the declared size, using up the stored bytes.
     if (result != LIBDEFLATE_SUCCESS || used != stored.size() || produced != size) return false;
     text = std::string_view(reinterpret_cast<const char*>(inflated.get()), size);
