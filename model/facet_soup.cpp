@@ -35,6 +35,38 @@ Float3 Affine::Apply(const Float3& p) const {
           static_cast<float>(m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3])};
 }
 
+std::vector<Float3> FacetSoup::AllCorners() const {
+  std::vector<Float3> all = corners;
+  all.reserve(corners.size() + triangles.size());
+  for (const std::uint32_t index : triangles) all.push_back(vertices[index]);
+  return all;
+}
+
+void FacetSoup::AddIndexed(std::vector<Float3>& meshVertices, std::vector<std::uint32_t>& meshTriangles) {
+  if (meshTriangles.empty()) return;
+  if (triangles.empty()) {
+    vertices.swap(meshVertices);
+    triangles.swap(meshTriangles);
+    return;
+  }
+  const std::uint64_t offset = vertices.size();
+  if (offset + meshVertices.size() > std::uint64_t{UINT32_MAX} + 1) {
+    WriteOutIndexed();
+    for (const std::uint32_t index : meshTriangles) corners.push_back(meshVertices[index]);
+    return;
+  }
+  vertices.insert(vertices.end(), meshVertices.begin(), meshVertices.end());
+  for (const std::uint32_t index : meshTriangles)
+    triangles.push_back(static_cast<std::uint32_t>(offset + index));
+}
+
+void FacetSoup::WriteOutIndexed() {
+  corners.reserve(corners.size() + triangles.size());
+  for (const std::uint32_t index : triangles) corners.push_back(vertices[index]);
+  std::vector<Float3>().swap(vertices);
+  std::vector<std::uint32_t>().swap(triangles);
+}
+
 Affine Scaling(double factor) {
   Affine a;
   for (int r = 0; r < 3; ++r) a.m[r][r] = factor;
@@ -89,10 +121,14 @@ std::int64_t StoreFacetSoup(const FacetSoup& soup, const std::string& headerText
   // Each facet's normal is its own: a million of them are written on every
   // core, a block of facets at a time.
   const std::uint64_t blocks = (count + kFacetsPerBlock - 1) / kFacetsPerBlock;
+  const std::uint64_t cornerFacets = soup.corners.size() / 3;
   ParallelFor(static_cast<std::size_t>(blocks), [&](std::size_t block) {
     const std::uint64_t end = std::min(count, (block + 1) * kFacetsPerBlock);
     for (std::uint64_t i = block * kFacetsPerBlock; i < end; ++i) {
-      const Float3* corner = &soup.corners[3 * i];
+      Float3 corner[3];
+      for (int k = 0; k < 3; ++k)
+        corner[k] = i < cornerFacets ? soup.corners[3 * i + k]
+                                     : soup.vertices[soup.triangles[3 * (i - cornerFacets) + k]];
       std::byte* facet = bytes + stl::kFirstFacetOffset + stl::kFacetBytes * i;
       const Float3 normal = UnitNormal(corner[0], corner[1], corner[2]);
       const float values[12] = {normal.x,    normal.y,    normal.z,    corner[0].x, corner[0].y, corner[0].z,

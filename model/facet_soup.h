@@ -28,12 +28,22 @@ Affine Scaling(double factor);
 struct FacetSoup {
   // Three corners per facet, in the file's order.
   std::vector<Float3> corners;
+  // More facets after those, as three indices each into `vertices`: a fast
+  // reader of a file that shares its vertices hands its facets over so,
+  // rather than writing every corner out (three times the memory, written
+  // and read once more before the image). Its thin facets are left out as
+  // Add leaves them out, and nothing is added to `corners` after them.
+  std::vector<Float3> vertices;
+  std::vector<std::uint32_t> triangles;
 
-  std::uint64_t FacetCount() const { return corners.size() / 3; }
+  std::uint64_t FacetCount() const { return corners.size() / 3 + triangles.size() / 3; }
+  // Every facet's three corners, in order.
+  std::vector<Float3> AllCorners() const;
   // Keeps the facet unless two corners are the same point: such a facet has
   // no area and no inside, and a cut through it is a point.
   void Add(const Float3& a, const Float3& b, const Float3& c) {
     if (!Keeps(a, b, c)) return;
+    if (!triangles.empty()) WriteOutIndexed();
     corners.push_back(a);
     corners.push_back(b);
     corners.push_back(c);
@@ -42,8 +52,13 @@ struct FacetSoup {
   static bool Keeps(const Float3& a, const Float3& b, const Float3& c) {
     return !SamePoint(a, b) && !SamePoint(b, c) && !SamePoint(a, c);
   }
+  // A mesh's facets, thin ones already left out, after all the soup holds:
+  // taken over as they are when the soup holds no indexed facets yet.
+  void AddIndexed(std::vector<Float3>& meshVertices, std::vector<std::uint32_t>& meshTriangles);
 
  private:
+  // The indexed facets as corners, so that more can follow in order.
+  void WriteOutIndexed();
   static bool SamePoint(const Float3& a, const Float3& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 };
 

@@ -119,7 +119,8 @@ constexpr std::uint64_t kMinTriangleBytes = 32;
 // if fewer, a closed mesh's usual count, about twice its vertices (Euler's
 // formula), an eighth more for handles and holes. More still can come;
 // the vector then grows as usual.
-void MakeRoom(std::vector<Float3>& elements, std::uint64_t count) {
+template <typename Element>
+void MakeRoom(std::vector<Element>& elements, std::uint64_t count) {
   // On huge pages, as model images are (model/image_buffer.h): a fault per
   // 4 KiB page would cost as much as reading the corners.
   try {
@@ -195,33 +196,78 @@ bool CornersArePlain(const std::uint32_t (&corners)[3], std::size_t vertexCount)
 
 // Plain vertex or triangle elements from the start of `text` (see
 // TakePlainElement), `one` alone or as many as follow, into `into`: a
-// vertex's position, a triangle's three corners from `vertices`. The bytes
-// taken; a triangle that names a corner twice or beyond the vertices ends
-// the run, as Take refuses it.
-std::size_t TakePlainRun(std::string_view text, bool vertex, const std::vector<Float3>& vertices,
-                         std::vector<Float3>& into, bool one) {
+// vertex's position, a triangle's three corner indices. The bytes taken; a
+// triangle that names a corner twice or beyond the `vertexCount` vertices
+// ends the run, as Take refuses it.
+std::size_t TakePlainVertices(std::string_view text, std::vector<Float3>& into, bool one) {
   std::size_t taken = 0;
   do {
     std::size_t at = taken;
     SkipSpace(text, at);
-    if (vertex) {
-      Float3 p;
-      if (!MatchText(text, at, "<vertex") || !MatchCoordinate(text, at, "x", p.x) ||
-          !MatchCoordinate(text, at, "y", p.y) || !MatchCoordinate(text, at, "z", p.z) ||
-          !MatchEmptyEnd(text, at))
-        break;
-      into.push_back(p);
-    } else {
-      std::uint32_t corners[3];
-      if (!MatchText(text, at, "<triangle") || !MatchIndex(text, at, "v1", corners[0]) ||
-          !MatchIndex(text, at, "v2", corners[1]) || !MatchIndex(text, at, "v3", corners[2]) ||
-          !MatchEmptyEnd(text, at) || !CornersArePlain(corners, vertices.size()))
-        break;
-      for (const std::uint32_t corner : corners) into.push_back(vertices[corner]);
-    }
+    Float3 p;
+    if (!MatchText(text, at, "<vertex") || !MatchCoordinate(text, at, "x", p.x) ||
+        !MatchCoordinate(text, at, "y", p.y) || !MatchCoordinate(text, at, "z", p.z) ||
+        !MatchEmptyEnd(text, at))
+      break;
+    into.push_back(p);
     taken = at;
   } while (!one);
   return taken;
+}
+
+std::size_t TakePlainTriangles(std::string_view text, std::size_t vertexCount,
+                               std::vector<std::uint32_t>& into, bool one) {
+  std::size_t taken = 0;
+  do {
+    std::size_t at = taken;
+    SkipSpace(text, at);
+    std::uint32_t corners[3];
+    if (!MatchText(text, at, "<triangle") || !MatchIndex(text, at, "v1", corners[0]) ||
+        !MatchIndex(text, at, "v2", corners[1]) || !MatchIndex(text, at, "v3", corners[2]) ||
+        !MatchEmptyEnd(text, at) || !CornersArePlain(corners, vertexCount))
+      break;
+    into.insert(into.end(), std::begin(corners), std::end(corners));
+    taken = at;
+  } while (!one);
+  return taken;
+}
+
+// A run of elements `tag` names, taken by `take(part, into)` in parts of
+// about `partBytes` on the machine's cores, into `into`. Parts begin where
+// an element seems to begin; a part counts only when the one before it
+// read up to exactly there, which no element in a comment or value could
+// make it do. `broken`: the run was broken before (by a comment, say), and
+// is read on one core, since parts started after every break would cost
+// more than they read; set when this run breaks too.
+template <typename Element, typename Take>
+std::size_t TakeRunInParts(std::string_view run, std::size_t partBytes, std::string_view tag,
+                           std::size_t minBytesPerEntry, std::vector<Element>& into, bool& broken,
+                           Take take) {
+  std::vector<std::size_t> starts = {0};
+  partBytes = std::max<std::size_t>(partBytes, 1);
+  for (std::size_t at = partBytes; at < run.size() && !broken; at = starts.back() + partBytes) {
+    std::size_t start = run.find(tag, at);
+    if (start == std::string_view::npos) break;
+    // With the white space before it, which the part before does not take.
+    while (start > at && IsXmlSpace(run[start - 1])) --start;
+    starts.push_back(start);
+  }
+  starts.push_back(run.size());
+  const std::size_t partCount = starts.size() - 1;
+  std::vector<std::vector<Element>> found(partCount);
+  std::vector<std::size_t> taken(partCount, 0);
+  ParallelFor(partCount, [&](std::size_t i) {
+    const std::string_view part = run.substr(starts[i], starts[i + 1] - starts[i]);
+    if (i != 0) ReserveOnHugePages(found[i], part.size() / minBytesPerEntry);
+    taken[i] = take(part, i == 0 ? into : found[i]);
+  });
+  std::size_t used = taken[0];
+  broken = used != starts[1];
+  for (std::size_t i = 1; i < partCount && used == starts[i]; ++i) {
+    into.insert(into.end(), found[i].begin(), found[i].end());
+    used += taken[i];
+  }
+  return used;
 }
 
 std::uint64_t SaturatingSum(std::uint64_t a, std::uint64_t b) {
@@ -394,7 +440,7 @@ bool Plain3mfModelScan::AddTriangle(const XmlItem& item) {
 
 bool Plain3mfModelScan::AddCorners(const std::uint32_t (&corners)[3]) {
   if (!CornersArePlain(corners, vertices_.size())) return false;
-  for (const std::uint32_t corner : corners) object_.corners.push_back(vertices_[corner]);
+  object_.triangles.insert(object_.triangles.end(), std::begin(corners), std::end(corners));
   return true;
 }
 
@@ -544,7 +590,7 @@ bool Plain3mfModelScan::Start(const XmlItem& item) {
           element = Element::kTriangles;
           plain = !seenTriangles_ && HasNoOwnAttributes(item, false);
           seenTriangles_ = true;
-          MakeRoom(object_.corners,
+          MakeRoom(object_.triangles,
                    3 * std::min<std::uint64_t>(bytesAfter_ / kMinTriangleBytes,
                                                2 * vertices_.size() + vertices_.size() / 8 + 16));
         }
@@ -583,10 +629,12 @@ bool Plain3mfModelScan::End(Element element) {
     modelClosed_ = true;
   } else if (element == Element::kObject) {
     if (!objectHasContent_) return false;
-    if (object_.components.empty()) object_.facets = object_.corners.size() / 3;
-    // Room made for more triangles than came is given back, lest many
-    // objects each hold room for the rest of the part.
-    if (object_.corners.capacity() > 2 * object_.corners.size()) object_.corners.shrink_to_fit();
+    if (object_.components.empty()) object_.facets = object_.triangles.size() / 3;
+    // Room made for more than came is given back, lest many objects each
+    // hold room for the rest of the part.
+    if (object_.triangles.capacity() > 2 * object_.triangles.size()) object_.triangles.shrink_to_fit();
+    if (vertices_.capacity() > 2 * vertices_.size()) vertices_.shrink_to_fit();
+    object_.vertices.swap(vertices_);
     std::vector<Float3>().swap(vertices_);
     resources_[objectId_] = static_cast<std::uint32_t>(model_.objects.size());
     model_.objects.push_back(std::move(object_));
@@ -609,9 +657,9 @@ bool Plain3mfModelScan::IsEndOf(std::string_view name, Element element) const {
 
 std::size_t Plain3mfModelScan::TakePlainElement(std::string_view text) {
   const Element open = open_[depth_ - 1];
-  if (open != Element::kVertices && open != Element::kTriangles) return 0;
-  return TakePlainRun(text, open == Element::kVertices, vertices_,
-                      open == Element::kVertices ? vertices_ : object_.corners, true);
+  if (open == Element::kVertices) return TakePlainVertices(text, vertices_, true);
+  if (open == Element::kTriangles) return TakePlainTriangles(text, vertices_.size(), object_.triangles, true);
+  return 0;
 }
 
 std::size_t Plain3mfModelScan::TakePlainElements(std::string_view text, std::size_t partBytes) {
@@ -627,41 +675,16 @@ std::size_t Plain3mfModelScan::TakePlainElements(std::string_view text, std::siz
     runBroken_ = false;
   }
   const std::string_view run = text.substr(0, static_cast<std::size_t>(runEnd_ - text.data()));
-  std::vector<Float3>& into = vertex ? vertices_ : object_.corners;
-
-  // Parts begin where an element seems to begin; a part counts only when
-  // the one before it read up to exactly there, which no element in a
-  // comment or value could make it do. Once a run is broken (by a comment,
-  // say) it is read on one core: parts started after every break would cost
-  // more than they read.
-  std::vector<std::size_t> starts = {0};
-  const std::string_view tag = vertex ? "<vertex" : "<triangle";
-  partBytes = std::max<std::size_t>(partBytes, 1);
-  for (std::size_t at = partBytes; at < run.size() && !runBroken_; at = starts.back() + partBytes) {
-    std::size_t start = run.find(tag, at);
-    if (start == std::string_view::npos) break;
-    // With the white space before it, which the part before does not take.
-    while (start > at && IsXmlSpace(run[start - 1])) --start;
-    starts.push_back(start);
-  }
-  starts.push_back(run.size());
-  const std::size_t partCount = starts.size() - 1;
-  std::vector<std::vector<Float3>> found(partCount);
-  std::vector<std::size_t> taken(partCount, 0);
-  ParallelFor(partCount, [&](std::size_t i) {
-    const std::string_view part = run.substr(starts[i], starts[i + 1] - starts[i]);
-    if (i != 0)
-      ReserveOnHugePages(found[i],
-                         vertex ? part.size() / kMinVertexBytes : 3 * (part.size() / kMinTriangleBytes));
-    taken[i] = TakePlainRun(part, vertex, vertices_, i == 0 ? into : found[i], false);
-  });
-  std::size_t used = taken[0];
-  runBroken_ = used != starts[1];
-  for (std::size_t i = 1; i < partCount && used == starts[i]; ++i) {
-    into.insert(into.end(), found[i].begin(), found[i].end());
-    used += taken[i];
-  }
-  return used;
+  if (vertex)
+    return TakeRunInParts(run, partBytes, "<vertex", kMinVertexBytes, vertices_, runBroken_,
+                          [](std::string_view part, std::vector<Float3>& into) {
+                            return TakePlainVertices(part, into, false);
+                          });
+  const std::size_t vertexCount = vertices_.size();
+  return TakeRunInParts(run, partBytes, "<triangle", kMinTriangleBytes / 3, object_.triangles, runBroken_,
+                        [vertexCount](std::string_view part, std::vector<std::uint32_t>& into) {
+                          return TakePlainTriangles(part, vertexCount, into, false);
+                        });
 }
 
 bool Plain3mfModelScan::Take(const XmlItem& item, std::uint64_t bytesAfter) {

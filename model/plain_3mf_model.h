@@ -56,9 +56,10 @@ struct Plain3mfComponent {
 };
 
 struct Plain3mfObject {
-  // A mesh object: three corners per triangle, in the model's coordinates
-  // and the file's order (its vertices are kept only while it is read).
-  std::vector<Float3> corners;
+  // A mesh object: its vertices in the model's coordinates, and three
+  // indices into them per triangle, in the file's order.
+  std::vector<Float3> vertices;
+  std::vector<std::uint32_t> triangles;
   // A components object.
   std::vector<Plain3mfComponent> components;
   // Triangles reached through the components too (saturating), and how

@@ -15,6 +15,7 @@
 #include "model/file_reading.h"
 #include "model/image_buffer.h"
 #include "model/lib3mf_reader.h"
+#include "model/parallel_for.h"
 #include "model/plain_3mf_model.h"
 #include "model/plain_3mf_package.h"
 #include "model/xml_scan.h"
@@ -32,6 +33,8 @@ constexpr std::size_t kMaxItemBytes = 16 * 1024 * 1024;
 // A run of elements shorter than this is read on one core: a thread would
 // cost more than it saves.
 constexpr std::size_t kMinRunPartBytes = 1 << 20;
+// Vertices mapped by one core at a time.
+constexpr std::size_t kVerticesPerBlock = 1 << 16;
 
 // The model part through `scan`, inflated a piece at a time ahead of the
 // scan; a tag cut by the end of a piece is read again whole with the next.
@@ -147,39 +150,43 @@ bool ScanModelPartWhole(std::string_view archive, const ZipMember& part, Plain3m
 void AddObject(const Plain3mfModel& model, std::uint32_t index, const Affine& toMillimetres,
                FacetSoup& soup) {
   const Plain3mfObject& object = model.objects[index];
-  const std::vector<Float3>& corners = object.corners;
+  const std::vector<Float3>& vertices = object.vertices;
+  const std::vector<std::uint32_t>& triangles = object.triangles;
   if (toMillimetres.IsIdentity()) {
-    for (std::size_t i = 0; i < corners.size(); i += 3) soup.Add(corners[i], corners[i + 1], corners[i + 2]);
+    for (std::size_t i = 0; i < triangles.size(); i += 3)
+      soup.Add(vertices[triangles[i]], vertices[triangles[i + 1]], vertices[triangles[i + 2]]);
   } else {
-    for (std::size_t i = 0; i < corners.size(); i += 3)
-      soup.Add(toMillimetres.Apply(corners[i]), toMillimetres.Apply(corners[i + 1]),
-               toMillimetres.Apply(corners[i + 2]));
+    for (std::size_t i = 0; i < triangles.size(); i += 3)
+      soup.Add(toMillimetres.Apply(vertices[triangles[i]]), toMillimetres.Apply(vertices[triangles[i + 1]]),
+               toMillimetres.Apply(vertices[triangles[i + 2]]));
   }
   for (const Plain3mfComponent& component : object.components)
     AddObject(model, component.object, toMillimetres.After(component.transform), soup);
 }
 
-// The same for a mesh object that nothing else names, into an empty soup:
-// its corners become the soup's, mapped and thinned in place, rather than
-// copied.
+// The same for a mesh object that nothing else names: its vertices, mapped
+// in place (a corner is mapped as its vertex is), and its triangles, the
+// thin ones left out, are handed to the soup rather than written out.
 void MoveObject(Plain3mfObject& object, const Affine& toMillimetres, FacetSoup& soup) {
-  soup.corners.swap(object.corners);
-  std::vector<Float3>& corners = soup.corners;
-  const bool identity = toMillimetres.IsIdentity();
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < corners.size(); i += 3) {
-    Float3 a = corners[i], b = corners[i + 1], c = corners[i + 2];
-    if (!identity) {
-      a = toMillimetres.Apply(a);
-      b = toMillimetres.Apply(b);
-      c = toMillimetres.Apply(c);
-    }
-    if (!FacetSoup::Keeps(a, b, c)) continue;
-    corners[kept++] = a;
-    corners[kept++] = b;
-    corners[kept++] = c;
+  std::vector<Float3>& vertices = object.vertices;
+  std::vector<std::uint32_t>& triangles = object.triangles;
+  if (!toMillimetres.IsIdentity()) {
+    ParallelFor((vertices.size() + kVerticesPerBlock - 1) / kVerticesPerBlock, [&](std::size_t block) {
+      const std::size_t end = std::min(vertices.size(), (block + 1) * kVerticesPerBlock);
+      for (std::size_t i = block * kVerticesPerBlock; i < end; ++i)
+        vertices[i] = toMillimetres.Apply(vertices[i]);
+    });
   }
-  corners.resize(kept);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < triangles.size(); i += 3) {
+    const std::uint32_t a = triangles[i], b = triangles[i + 1], c = triangles[i + 2];
+    if (!FacetSoup::Keeps(vertices[a], vertices[b], vertices[c])) continue;
+    triangles[kept++] = a;
+    triangles[kept++] = b;
+    triangles[kept++] = c;
+  }
+  triangles.resize(kept);
+  soup.AddIndexed(vertices, triangles);
 }
 
 }  // namespace
@@ -211,7 +218,7 @@ Plain3mf ReadPlain3mf(const std::string& path, FacetSoup& soup) {
     // lib3mf_reader.cpp refuses the package when it meets such an object.
     if (object.depth > kMax3mfComponentDepth) return Plain3mf::kNotPlain;
     const Affine toBuild = toMillimetres.After(item.transform);
-    if (found.corners.empty() && object.components.empty() && object.itemUses == 1 &&
+    if (found.FacetCount() == 0 && object.components.empty() && object.itemUses == 1 &&
         object.componentUses == 0) {
       MoveObject(object, toBuild, found);
     } else {
@@ -221,9 +228,14 @@ Plain3mf ReadPlain3mf(const std::string& path, FacetSoup& soup) {
     }
     if (soup.FacetCount() + found.FacetCount() > kMaxImageFacets) break;
   }
-  if (soup.corners.empty())
+  // A moved mesh stays indexed; Add wrote it out if more followed.
+  if (found.corners.empty()) {
+    soup.AddIndexed(found.vertices, found.triangles);
+  } else if (soup.FacetCount() == 0) {
     soup.corners.swap(found.corners);
-  else
-    soup.corners.insert(soup.corners.end(), found.corners.begin(), found.corners.end());
+  } else {
+    for (std::size_t i = 0; i < found.corners.size(); i += 3)
+      soup.Add(found.corners[i], found.corners[i + 1], found.corners[i + 2]);
+  }
   return Plain3mf::kRead;
 }

@@ -164,8 +164,8 @@ void ReadVertices(ObjPart& part, std::vector<Float3>& positions) {
   }
 }
 
-void ReadFaces(ObjPart& part, const std::vector<Float3>& positions, Float3* corners) {
-  Float3* next = corners + part.firstCorner;
+void ReadFaces(ObjPart& part, const std::vector<Float3>& positions, std::uint32_t* corners) {
+  std::uint32_t* next = corners + part.firstCorner;
   std::size_t before = part.firstVertex + part.verticesBeforeFaces;  // vertices read before the line
   for (std::string_view rest = part.faceText; !rest.empty();) {
     Line line(TakeLine(rest));
@@ -185,11 +185,8 @@ void ReadFaces(ObjPart& part, const std::vector<Float3>& positions, Float3* corn
         part.plain = false;
         return;
       }
-      const Float3 &a = positions[at[0]], &b = positions[at[1]], &c = positions[at[2]];
-      if (!FacetSoup::Keeps(a, b, c)) continue;
-      *next++ = a;
-      *next++ = b;
-      *next++ = c;
+      if (!FacetSoup::Keeps(positions[at[0]], positions[at[1]], positions[at[2]])) continue;
+      for (const std::size_t corner : at) *next++ = static_cast<std::uint32_t>(corner);
     }
   }
   part.keptCorners = static_cast<std::size_t>(next - (corners + part.firstCorner));
@@ -225,34 +222,33 @@ PlainObj ReadPlainObjText(std::string_view text, std::size_t partBytes, FacetSou
     part.firstCorner = corners;
     corners += 3 * part.faceLines;
   }
-  // A file without a triangle gets assimp's verdict and words.
-  if (corners == 0) return PlainObj::kNotPlain;
+  // A file without a triangle gets assimp's verdict and words; one of more
+  // vertices than 32-bit indices reach (a file of a hundred gigabytes) goes
+  // there too.
+  if (corners == 0 || vertices > std::uint64_t{UINT32_MAX} + 1) return PlainObj::kNotPlain;
   std::vector<Float3> positions;
   ReserveOnHugePages(positions, vertices);
   positions.resize(vertices);
   ParallelFor(parts.size(), [&](std::size_t i) { ReadVertices(parts[i], positions); });
   if (!AllPlain(parts)) return PlainObj::kNotPlain;
 
-  // The corners go straight to their places in the soup; what a part
-  // leaves out is closed up afterwards.
-  FacetSoup found;
-  ReserveOnHugePages(found.corners, corners);
-  found.corners.resize(corners);
-  ParallelFor(parts.size(), [&](std::size_t i) { ReadFaces(parts[i], positions, found.corners.data()); });
+  // The corners' indices go straight to their places; what a part leaves
+  // out is closed up afterwards.
+  std::vector<std::uint32_t> triangles;
+  ReserveOnHugePages(triangles, corners);
+  triangles.resize(corners);
+  ParallelFor(parts.size(), [&](std::size_t i) { ReadFaces(parts[i], positions, triangles.data()); });
   if (!AllPlain(parts)) return PlainObj::kNotPlain;
   std::size_t kept = 0;
   for (const ObjPart& part : parts) {
     if (kept != part.firstCorner)
-      std::memmove(found.corners.data() + kept, found.corners.data() + part.firstCorner,
-                   part.keptCorners * sizeof(Float3));
+      std::memmove(triangles.data() + kept, triangles.data() + part.firstCorner,
+                   part.keptCorners * sizeof(std::uint32_t));
     kept += part.keptCorners;
   }
   if (kept == 0) return PlainObj::kNotPlain;
-  found.corners.resize(kept);
-  if (soup.corners.empty())
-    soup.corners.swap(found.corners);
-  else
-    soup.corners.insert(soup.corners.end(), found.corners.begin(), found.corners.end());
+  triangles.resize(kept);
+  soup.AddIndexed(positions, triangles);
   return PlainObj::kRead;
 }
 

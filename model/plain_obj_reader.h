@@ -9,7 +9,8 @@
 // every optional post-processing step off (model/benchmarks): its importer
 // allocates a 16 MB line buffer, a face object and an index array per face
 // and copies each corner into a vertex of its own. This path reads the file
-// once and writes each triangle straight into the soup, on every core.
+// once, in parts on every core, and hands its vertices and triangles to the
+// soup as they are (FacetSoup's indexed facets).
 //
 // Numbers are read with std::from_chars (correctly rounded to float, as the
 // text STL reader reads them), so a coordinate may differ in its last bit

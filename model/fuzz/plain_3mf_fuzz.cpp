@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "model/fuzz/scratch_file.h"
 #include "model/lib3mf_reader.h"
@@ -34,24 +35,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FacetSoup plain;
   plain.corners.assign(held, kept);
   if (ReadPlain3mf(ScratchFile(), plain) != Plain3mf::kRead) {
-    Check(plain.corners.size() == held &&
+    Check(plain.corners.size() == held && plain.triangles.empty() &&
               (held == 0 || std::memcmp(&plain.corners[2], &kept, sizeof kept) == 0),
           "stepping aside touched the soup");
     return 0;
   }
-  Check(
-      plain.corners.size() >= held && (held == 0 || std::memcmp(&plain.corners[2], &kept, sizeof kept) == 0),
-      "reading lost what the soup held");
-  plain.corners.erase(plain.corners.begin(), plain.corners.begin() + static_cast<std::ptrdiff_t>(held));
+  std::vector<Float3> corners = plain.AllCorners();
+  Check(corners.size() >= held && (held == 0 || std::memcmp(&corners[2], &kept, sizeof kept) == 0),
+        "reading lost what the soup held");
+  corners.erase(corners.begin(), corners.begin() + static_cast<std::ptrdiff_t>(held));
   FacetSoup library;
   std::string reason;
   if (!ReadWithLib3mf(ScratchFile(), library, reason)) {
     std::fprintf(stderr, "plain_3mf_fuzz: lib3mf refuses it: %s\n", reason.c_str());
     std::abort();
   }
-  Check(library.corners.size() == plain.corners.size(), "not as many facets as lib3mf's");
-  Check(plain.corners.empty() || std::memcmp(plain.corners.data(), library.corners.data(),
-                                             plain.corners.size() * sizeof(Float3)) == 0,
+  Check(library.corners.size() == corners.size(), "not as many facets as lib3mf's");
+  Check(corners.empty() ||
+            std::memcmp(corners.data(), library.corners.data(), corners.size() * sizeof(Float3)) == 0,
         "facets other than lib3mf's");
   return 0;
 }

@@ -13,7 +13,6 @@
 
 #include "model/lib3mf_reader.h"
 #include "model/plain_3mf_model.h"
-#include "model/plain_3mf_model.h"
 #include "model/tests/package_builder.h"
 
 namespace {
@@ -61,9 +60,9 @@ class Plain3mfTest : public ::testing::Test {
     std::string reason;
     ASSERT_TRUE(ReadWithLib3mf(path, library, reason)) << what << ": " << reason;
     EXPECT_GT(plain.FacetCount(), 0u) << what;
-    ASSERT_EQ(plain.corners.size(), library.corners.size()) << what;
-    EXPECT_EQ(
-        std::memcmp(plain.corners.data(), library.corners.data(), plain.corners.size() * sizeof(Float3)), 0)
+    const std::vector<Float3> corners = plain.AllCorners();
+    ASSERT_EQ(corners.size(), library.corners.size()) << what;
+    EXPECT_EQ(std::memcmp(corners.data(), library.corners.data(), corners.size() * sizeof(Float3)), 0)
         << what;
   }
   std::string dir_;
@@ -203,6 +202,7 @@ TEST_F(Plain3mfTest, StepsAsideForAnythingElse) {
     soup.corners = {kept, kept, kept};
     EXPECT_EQ(ReadPlain3mf(Write(c.package), soup), Plain3mf::kNotPlain) << c.what;
     ASSERT_EQ(soup.corners.size(), 3u) << c.what;
+    EXPECT_TRUE(soup.triangles.empty()) << c.what;
     EXPECT_EQ(std::memcmp(&soup.corners[0], &kept, sizeof kept), 0) << c.what;
   }
 }
@@ -262,9 +262,12 @@ TEST(Plain3mfParts, SameModelWhateverTheParts) {
       if (!plain) continue;
       ASSERT_EQ(parts.objects.size(), whole.objects.size());
       for (std::size_t o = 0; o < whole.objects.size(); ++o) {
-        const std::vector<Float3>&a = parts.objects[o].corners, &b = whole.objects[o].corners;
-        ASSERT_EQ(a.size(), b.size()) << partBytes << "\n" << text;
-        ASSERT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(Float3)), 0) << partBytes << "\n" << text;
+        const Plain3mfObject &a = parts.objects[o], &b = whole.objects[o];
+        ASSERT_EQ(a.vertices.size(), b.vertices.size()) << partBytes << "\n" << text;
+        ASSERT_EQ(std::memcmp(a.vertices.data(), b.vertices.data(), a.vertices.size() * sizeof(Float3)), 0)
+            << partBytes << "\n"
+            << text;
+        ASSERT_EQ(a.triangles, b.triangles) << partBytes << "\n" << text;
       }
     }
   }

@@ -46,16 +46,17 @@ TEST_F(PlainObjTest, SameTrianglesAsAssimp) {
   std::string reason;
   ASSERT_TRUE(ReadWithAssimp(path, MeshFormat::kObj, library, reason)) << reason;
   ASSERT_EQ(plain.FacetCount(), 4u);
-  ASSERT_EQ(library.corners.size(), plain.corners.size());
-  for (std::size_t i = 0; i < plain.corners.size(); ++i) {
-    EXPECT_EQ(plain.corners[i].x, library.corners[i].x) << i;
-    EXPECT_EQ(plain.corners[i].y, library.corners[i].y) << i;
-    EXPECT_EQ(plain.corners[i].z, library.corners[i].z) << i;
+  const std::vector<Float3> corners = plain.AllCorners();
+  ASSERT_EQ(library.corners.size(), corners.size());
+  for (std::size_t i = 0; i < corners.size(); ++i) {
+    EXPECT_EQ(corners[i].x, library.corners[i].x) << i;
+    EXPECT_EQ(corners[i].y, library.corners[i].y) << i;
+    EXPECT_EQ(corners[i].z, library.corners[i].z) << i;
   }
   // The last face by negative indices: vertices 1, 4, 3.
-  EXPECT_EQ(plain.corners[9].x, 0.0f);
-  EXPECT_EQ(plain.corners[10].z, 4.0f);
-  EXPECT_EQ(plain.corners[11].y, -1.25f);
+  EXPECT_EQ(corners[9].x, 0.0f);
+  EXPECT_EQ(corners[10].z, 4.0f);
+  EXPECT_EQ(corners[11].y, -1.25f);
 }
 
 // Whatever needs assimp's judgement leaves the soup alone.
@@ -73,7 +74,7 @@ TEST_F(PlainObjTest, StepsAsideForAnythingElse) {
   for (const char* text : cases) {
     FacetSoup soup;
     EXPECT_EQ(ReadPlainObj(Write(text), soup), PlainObj::kNotPlain) << text;
-    EXPECT_TRUE(soup.corners.empty()) << text;
+    EXPECT_TRUE(soup.corners.empty() && soup.vertices.empty() && soup.triangles.empty()) << text;
   }
 }
 
@@ -115,10 +116,10 @@ TEST(PlainObjParts, SameResultWhateverTheParts) {
     for (const std::size_t partBytes : {1, 2, 3, 7, 16, 64}) {
       FacetSoup parts;
       ASSERT_EQ(ReadPlainObjText(text, partBytes, parts), expected) << partBytes << "\n" << text;
-      ASSERT_EQ(parts.corners.size(), whole.corners.size()) << partBytes << "\n" << text;
-      for (std::size_t i = 0; i < parts.corners.size(); ++i)
-        ASSERT_TRUE(std::memcmp(&parts.corners[i], &whole.corners[i], sizeof(Float3)) == 0) << i << "\n"
-                                                                                            << text;
+      const std::vector<Float3> a = parts.AllCorners(), b = whole.AllCorners();
+      ASSERT_EQ(a.size(), b.size()) << partBytes << "\n" << text;
+      for (std::size_t i = 0; i < a.size(); ++i)
+        ASSERT_TRUE(std::memcmp(&a[i], &b[i], sizeof(Float3)) == 0) << i << "\n" << text;
     }
   }
 }
