@@ -43,3 +43,12 @@ void ParallelFor(std::size_t count, Work work) {
   for (std::thread& helper : helpers) helper.join();
   if (error) std::rethrow_exception(error);
 }
+
+// The size of the parts a large text is read in, each part a piece of work
+// for ParallelFor: eight parts per core, so that work lying in a few parts
+// of the text (an OBJ's vertices, all in its first half) still spreads over
+// every core; none below `minimum`, which a thread would cost more than.
+inline std::size_t PartBytesForCores(std::size_t size, std::size_t minimum) {
+  const std::size_t parts = 8 * std::max(1u, std::thread::hardware_concurrency());
+  return std::max(minimum, size / parts + 1);
+}

@@ -32,7 +32,7 @@ constexpr std::size_t kPieceBytes = 256 * 1024;
 constexpr std::size_t kMaxItemBytes = 16 * 1024 * 1024;
 // A run of elements shorter than this is read on one core: a thread would
 // cost more than it saves.
-constexpr std::size_t kMinRunPartBytes = 1 << 20;
+constexpr std::size_t kMinRunPartBytes = 256 * 1024;
 // Vertices mapped by one core at a time.
 constexpr std::size_t kVerticesPerBlock = 1 << 16;
 
@@ -133,10 +133,9 @@ bool ScanModelPartWhole(std::string_view archive, const ZipMember& part, Plain3m
   } catch (const std::system_error&) {
     checkCrc();
   }
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   bool scanned = false;
   try {
-    scanned = ScanModelText(text, std::max(kMinRunPartBytes, size / cores), scan);
+    scanned = ScanModelText(text, PartBytesForCores(size, kMinRunPartBytes), scan);
   } catch (...) {
     if (checker.joinable()) checker.join();
     throw;

@@ -17,7 +17,7 @@
 namespace {
 
 // Below this a part would cost more to start on a thread than to read.
-constexpr std::size_t kMinPartBytes = 1 << 20;
+constexpr std::size_t kMinPartBytes = 256 * 1024;
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
 
@@ -263,7 +263,6 @@ PlainObj ReadPlainObj(const std::string& path, FacetSoup& soup) {
   const std::unique_ptr<std::byte[]> bytes(NewImageBuffer(size));
   if (bytes == nullptr) throw std::bad_alloc();
   if (ReadAt(fd, bytes.get(), fileSize, 0) != fileSize) return PlainObj::kNotPlain;
-  const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
   return ReadPlainObjText(std::string_view(reinterpret_cast<const char*>(bytes.get()), size),
-                          std::max(kMinPartBytes, (size + cores - 1) / cores), soup);
+                          PartBytesForCores(size, kMinPartBytes), soup);
 }
