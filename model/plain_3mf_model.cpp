@@ -4,6 +4,7 @@
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "model/image_buffer.h"
@@ -192,6 +193,21 @@ inline bool MatchEmptyEnd(std::string_view text, std::size_t& at) {
 bool CornersArePlain(const std::uint32_t (&corners)[3], std::size_t vertexCount) {
   return corners[0] != corners[1] && corners[1] != corners[2] && corners[0] != corners[2] &&
          corners[0] < vertexCount && corners[1] < vertexCount && corners[2] < vertexCount;
+}
+
+// Where `endTag` first stands in `text`, or its size. Looked for by its
+// "</" first, which in a run of elements stands nowhere else: a search
+// that stopped at every element's '<' would cost a call per element.
+std::size_t FindEndTag(std::string_view text, std::string_view endTag) {
+  const char* at = text.data();
+  const char* const end = text.data() + text.size();
+  while (const void* found = memmem(at, static_cast<std::size_t>(end - at), "</", 2)) {
+    at = static_cast<const char*>(found);
+    if (std::string_view(at, static_cast<std::size_t>(end - at)).substr(0, endTag.size()) == endTag)
+      return static_cast<std::size_t>(at - text.data());
+    at += 2;
+  }
+  return text.size();
 }
 
 // Plain vertex or triangle elements from the start of `text` (see
@@ -670,8 +686,7 @@ std::size_t Plain3mfModelScan::TakePlainElements(std::string_view text, std::siz
   // calls, lest a run broken every few elements (by a comment, say) be
   // searched to its end again each time.
   if (!(runEnd_ > text.data() && runEnd_ <= text.data() + text.size())) {
-    const std::size_t close = text.find(vertex ? "</vertices>" : "</triangles>");
-    runEnd_ = text.data() + (close == std::string_view::npos ? text.size() : close);
+    runEnd_ = text.data() + FindEndTag(text, vertex ? "</vertices>" : "</triangles>");
     runBroken_ = false;
   }
   const std::string_view run = text.substr(0, static_cast<std::size_t>(runEnd_ - text.data()));
