@@ -42,10 +42,27 @@ bool ParseCount(std::string_view word, std::uint64_t& count) {
   return error == std::errc() && end == word.data() + word.size();
 }
 
+// Where the header's end_header line begins, or npos. assimp 5.2.5 takes
+// only a line that is that word alone, up to a blank or the line's end
+// (after a NUL byte it never finds it: such a header is refused for that).
+std::size_t EndHeaderLine(std::string_view text) {
+  constexpr std::string_view kWord = "end_header";
+  for (std::size_t at = text.find(kWord); at != std::string_view::npos; at = text.find(kWord, at + 1)) {
+    const std::size_t after = at + kWord.size();
+    const bool startsLine = at > 0 && (text[at - 1] == '\n' || text[at - 1] == '\0');
+    if (startsLine && after < text.size() && IsSpace(text[after])) return at;
+  }
+  return std::string_view::npos;
+}
+
 // assimp 5.2.5's PLY importer never returns on a header without its
 // "end_header" line: it seeks past the end of the file and tries again,
 // forever (even on "ply\nformat ascii 1.0\nelement vertex 4\n"), and the
-// same when a NUL byte stands anywhere before that line. And it
+// same when a NUL byte stands anywhere before that line. The word
+// elsewhere is no such line: in a comment or after other words on a line
+// it hangs the same, and run into what follows it ("end_header\x03" then
+// the data) too; "format binary_end_header" makes it read far past its
+// buffer (a crash; all found by mesh_import_fuzz). And it
 // makes room for every element a header announces before reading one, so
 // a 100-byte file announcing 300 million vertices takes minutes and
 // gigabytes before it fails: no element takes less than a byte.
@@ -56,8 +73,8 @@ bool PlyHeaderIsSound(const std::string& path, std::string& reason) {
     reason = "the file cannot be opened";
     return false;
   }
-  const std::size_t end = start.find("end_header");
-  if (end == std::string::npos) {
+  const std::size_t end = EndHeaderLine(start);
+  if (end == std::string_view::npos) {
     reason = "the header has no end_header line";
     return false;
   }

@@ -380,16 +380,32 @@ struct RefusalCase {
 };
 
 // Found by mesh_import_fuzz: assimp 5.2.5's PLY importer never returns on a
-// header without "end_header"; such a file is refused before it gets there.
+// header without an "end_header" line, and reads far past its buffer when
+// the word is run into another; such a file is refused before it gets there.
 TEST_F(MeshReaderTest, PlyHeaderWithoutItsEndIsRefusedBeforeAssimp) {
-  StlImage image;
-  RecordingSink sink;
-  const std::string path =
-      Write("endless.ply", "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\n");
-  EXPECT_EQ(ReadAnyMesh(path, image, sink), 0);
-  ASSERT_EQ(sink.messages.size(), 1u);
-  EXPECT_EQ(sink.messages[0],
-            path + ": cannot read as PLY (" + AssimpVersionText() + "): the header has no end_header line");
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"endless.ply", "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\n"},
+      // The crash, as the fuzzer left it.
+      {"joined.ply", "ply\nformat binary_end_header\n"},
+      // These three never return either.
+      {"comment.ply", "ply\nformat binary_little_endian 1.0\ncomment end_header\n"},
+      {"same-line.ply", "ply\nformat binary_little_endian 1.0 end_header\n"},
+      {"run-into.ply",
+       "ply\nformat binary_little_endian 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+       "property float z\nend_header\x03\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\n"},
+  };
+  for (const auto& c : cases) {
+    StlImage image;
+    RecordingSink sink;
+    const std::string path = Write(c.name, c.text);
+    EXPECT_EQ(ReadAnyMesh(path, image, sink), 0) << c.name;
+    ASSERT_EQ(sink.messages.size(), 1u) << c.name;
+    EXPECT_EQ(sink.messages[0],
+              path + ": cannot read as PLY (" + AssimpVersionText() + "): the header has no end_header line");
+  }
 }
 
 // Found by mesh_import_fuzz, the same endless loop: a NUL byte in the
