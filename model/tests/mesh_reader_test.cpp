@@ -63,6 +63,9 @@ std::string PlyTextBox() {
 
 std::string OffBox() { return std::string("OFF\n8 6 0\n") + kCornersText + QuadLines("4", 0); }
 
+// The keyword is optional: the counts alone make a header.
+std::string OffBoxWithoutKeyword() { return std::string("8 6 0\n") + kCornersText + QuadLines("4", 0); }
+
 // Binary PLY, little-endian, written field by field.
 std::string PlyBinaryBox() {
   std::string bytes =
@@ -244,6 +247,7 @@ const FormatCase kFormatCases[] = {
     {"box.ply", PlyTextBox, 12, kLow, kHigh},
     {"binary.ply", PlyBinaryBox, 12, kLow, kHigh},
     {"box.off", OffBox, 12, kLow, kHigh},
+    {"bare.off", OffBoxWithoutKeyword, 12, kLow, kHigh},
     {"box.amf", AmfBox, 12, kLow, kHigh},
     {"moved.x", XBox, 12, {-4, 2, 5}, {16, 12, 35}},
     {"two.dae", ColladaTwoTetrahedra, 8, {0, 0, 0}, {104, 5, 6}},
@@ -442,6 +446,18 @@ TEST_F(MeshReaderTest, HeadersAnnouncingMoreThanTheFileHoldsAreRefused) {
        "the header announces more vertices and faces than the file can hold"},
       {"faces.off", "OFF\n# comment\n3 90 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
        "the header announces more vertices and faces than the file can hold"},
+      // Found by mesh_import_fuzz: the header as assimp reads it, without
+      // its keyword (8 GB asked for by these 11 bytes), with a comment
+      // that ends at '\r', with a dimension, or after a byte order mark.
+      {"bare.off", "666666666 3", "the header announces more vertices and faces than the file can hold"},
+      {"comment.off", "# made by hand\r666666666 3 0\n",
+       "the header announces more vertices and faces than the file can hold"},
+      {"flat.off", "nOFF\n3\n666666666 3 0\n",
+       "the header announces more vertices and faces than the file can hold"},
+      {"marked.off",
+       "\xEF\xBB\xBF"
+       "666666666 3 0\n",
+       "the header announces more vertices and faces than the file can hold"},
   };
   for (const auto& c : cases) {
     StlImage image;
@@ -452,17 +468,44 @@ TEST_F(MeshReaderTest, HeadersAnnouncingMoreThanTheFileHoldsAreRefused) {
   }
 }
 
-// Found by mesh_import_fuzz: assimp 5.2.5's OFF importer crashes (reads
-// past its vertices) on face lines that are not a count and that many
-// vertex indices; every face line is checked before assimp sees the file.
+// Found by mesh_import_fuzz: assimp 5.2.5's OFF importer takes one face off
+// its count for each face line without a corner count, and reads another
+// line in its place: more such lines than faces and the count wraps round
+// (a crash). Faces whose indices are not those of its vertices are refused
+// too. Every face line is checked, its lines ending where assimp's do,
+// before assimp sees the file.
 TEST_F(MeshReaderTest, OffFaceLinesAreCheckedBeforeAssimp) {
+  const char kTriangle[] = "0 0 0\n1 0 0\n0 1 0\n";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"garbled.off", "OFF\n4 2 0\n0 0 0\n4 0 0\n0 5 0\n0 0 6\n4 4 0\n[03\n",
+       "face 1 is not a corner count and that many vertex indices"},
+      {"wrapped.off", std::string("OFF\n3 1 0\n") + kTriangle + ";\n;\n",
+       "more face lines without a corner count from 1 to 9 than the header announces faces"},
+      {"old-mac.off", "OFF\r3 1 0\r0 0 0\r1 0 0\r0 1 0\r;\r;\r",
+       "more face lines without a corner count from 1 to 9 than the header announces faces"},
+      {"far.off", std::string("OFF\n3 1 0\n") + kTriangle + "3 0 1 3\n",
+       "face 1 is not a corner count and that many vertex indices"},
+  };
+  for (const auto& c : cases) {
+    StlImage image;
+    RecordingSink sink;
+    const std::string path = Write(c.name, c.text);
+    EXPECT_EQ(ReadAnyMesh(path, image, sink), 0) << c.name;
+    ASSERT_EQ(sink.messages.size(), 1u) << c.name;
+    EXPECT_EQ(sink.messages[0], path + ": cannot read as OFF (" + AssimpVersionText() + "): " + c.reason)
+        << c.name;
+  }
+  // One such line, with a face to spare, is only a face fewer to assimp.
   StlImage image;
   RecordingSink sink;
-  const std::string path = Write("garbled.off", "OFF\n4 2 0\n0 0 0\n4 0 0\n0 5 0\n0 0 6\n4 4 0\n[03\n");
-  EXPECT_EQ(ReadAnyMesh(path, image, sink), 0);
-  ASSERT_EQ(sink.messages.size(), 1u);
-  EXPECT_EQ(sink.messages[0], path + ": cannot read as OFF (" + AssimpVersionText() +
-                                  "): face 1 is not a corner count and that many vertex indices");
+  const std::string twoFaces = std::string("OFF\n3 2 0\n") + kTriangle + "3 0 1 2\n;\n";
+  ASSERT_GT(ReadAnyMesh(Write("spare.off", twoFaces), image, sink), 0)
+      << ::testing::PrintToString(sink.messages);
+  EXPECT_EQ(TriangleCount(image), 1u);
 }
 
 // A refused file leaves the old model alone and says who could not read it.
