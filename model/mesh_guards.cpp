@@ -248,10 +248,47 @@ bool OffCountsFit(const std::string& path, std::string& reason) {
   return OffFacesAreSound(header, reason);
 }
 
+// assimp 5.2.5's COLLADA importer reads the indices of a <p> element until
+// its text ends, and on a character that is neither part of a number nor
+// a blank it reads nothing and tries again, keeping a 0 each time, forever:
+// "<p>0 2 1 2=3</p>" filled gigabytes in seconds (found by
+// mesh_import_fuzz; an entity standing for such a character, or a form
+// feed, does the same). The text between <p> and </p> is checked as it
+// stands, so an entity or a comment there is refused. A zipped file is left
+// to assimp.
+bool ColladaIndicesAreNumbers(const std::string& path, std::string& reason) {
+  std::string text;
+  std::uint64_t fileSize = 0;
+  if (!ReadStart(path, std::numeric_limits<std::size_t>::max(), text, fileSize)) {
+    reason = "the file cannot be opened";
+    return false;
+  }
+  if (text.compare(0, 4, "PK\x03\x04") == 0) return true;
+  const auto isIndexCharacter = [](char c) {
+    return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
+  };
+  for (std::size_t at = text.find("<p"); at != std::string::npos; at = text.find("<p", at + 2)) {
+    const std::size_t after = at + 2;
+    if (after >= text.size() || (text[after] != '>' && text[after] != '/' && !IsSpace(text[after]))) continue;
+    const std::size_t open = text.find('>', after);
+    if (open == std::string::npos) break;
+    if (text[open - 1] == '/') continue;
+    const std::size_t close = text.find("</p>", open);
+    const std::size_t end = close == std::string::npos ? text.size() : close;
+    if (!std::all_of(text.begin() + static_cast<std::ptrdiff_t>(open + 1),
+                     text.begin() + static_cast<std::ptrdiff_t>(end), isIndexCharacter)) {
+      reason = "a <p> element holds more than numbers";
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 bool AcceptedByGuards(const std::string& path, MeshFormat format, std::string& reason) {
   if (format == MeshFormat::kPly) return PlyHeaderIsSound(path, reason);
   if (format == MeshFormat::kOff) return OffCountsFit(path, reason);
+  if (format == MeshFormat::kCollada) return ColladaIndicesAreNumbers(path, reason);
   return true;
 }

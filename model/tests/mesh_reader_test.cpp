@@ -508,6 +508,36 @@ TEST_F(MeshReaderTest, OffFaceLinesAreCheckedBeforeAssimp) {
   EXPECT_EQ(TriangleCount(image), 1u);
 }
 
+// Found by mesh_import_fuzz: assimp 5.2.5's COLLADA importer never gets
+// past a character in a <p> element that is not part of a number, keeping
+// a 0 each time it tries (gigabytes in seconds); such a file is refused
+// before it gets there.
+TEST_F(MeshReaderTest, ColladaIndicesThatAreNotNumbersAreRefusedBeforeAssimp) {
+  const std::string indices = "<p>0 2 1 0 1 3 1 2 3 0 3 2</p>";
+  const struct {
+    const char* name;
+    const char* p;
+  } cases[] = {
+      {"equals.dae", "<p>0 2 1 0 1 3 1 2=3 0 3 2</p>"},
+      // What an entity stands for counts, and a form feed is no blank to it.
+      {"entity.dae", "<p>0 2 1 0 1 3 1 2&#61;3 0 3 2</p>"},
+      {"feed.dae", "<p>0 2 1 0 1 3 1 2 3\f0 3 2</p>"},
+  };
+  for (const auto& c : cases) {
+    std::string text = ColladaTwoTetrahedra();
+    ASSERT_NE(text.find(indices), std::string::npos);
+    text.replace(text.find(indices), indices.size(), c.p);
+    StlImage image;
+    RecordingSink sink;
+    const std::string path = Write(c.name, text);
+    EXPECT_EQ(ReadAnyMesh(path, image, sink), 0) << c.name;
+    ASSERT_EQ(sink.messages.size(), 1u) << c.name;
+    EXPECT_EQ(sink.messages[0], path + ": cannot read as COLLADA (" + AssimpVersionText() +
+                                    "): a <p> element holds more than numbers")
+        << c.name;
+  }
+}
+
 // A refused file leaves the old model alone and says who could not read it.
 TEST_F(MeshReaderTest, UnreadableFilesNameTheFileFormatLibraryAndReason) {
   const std::string assimp = AssimpVersionText(), lib3mf = Lib3mfVersionText();
