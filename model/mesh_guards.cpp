@@ -284,9 +284,44 @@ bool ColladaIndicesAreNumbers(const std::string& path, std::string& reason) {
   return true;
 }
 
+// assimp 5.2.5 asks its 3MF importer about every file that no importer
+// before it in its list claims, and that importer opens whatever ZIP archive
+// it finds in the file: one with a "_rels/.rels" member whose model part is
+// missing fails an assertion, which aborts the program (found by
+// mesh_import_fuzz: a glTF binary header, then such an archive). 3MF files
+// go to lib3mf, never to assimp, so a file for assimp whose archive has
+// that member is refused. An archive is looked for as unzip looks for it:
+// its end record in the last 64 KB.
+bool HoldsNo3mfRelationships(const std::string& path, std::string& reason) {
+  constexpr std::size_t kEndRecordReach = 65536 + 22;
+  std::uint64_t fileSize = 0;
+  const int fd = OpenModelFile(path, fileSize);
+  if (fd < 0) {
+    reason = "the file cannot be opened";
+    return false;
+  }
+  const FileCloser closer(fd);
+  const std::uint64_t tailStart = fileSize > kEndRecordReach ? fileSize - kEndRecordReach : 0;
+  std::string tail(static_cast<std::size_t>(fileSize - tailStart), '\0');
+  tail.resize(static_cast<std::size_t>(
+      ReadAt(fd, reinterpret_cast<std::byte*>(tail.data()), tail.size(), tailStart)));
+  if (tail.find("PK\x05\x06") == std::string::npos) return true;
+  std::string text;
+  if (!ReadStart(path, std::numeric_limits<std::size_t>::max(), text, fileSize)) {
+    reason = "the file cannot be opened";
+    return false;
+  }
+  if (text.find("_rels/.rels") != std::string::npos) {
+    reason = "the file holds a ZIP archive with a 3MF package's relationships";
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool AcceptedByGuards(const std::string& path, MeshFormat format, std::string& reason) {
+  if (format != MeshFormat::k3mf && !HoldsNo3mfRelationships(path, reason)) return false;
   if (format == MeshFormat::kPly) return PlyHeaderIsSound(path, reason);
   if (format == MeshFormat::kOff) return OffCountsFit(path, reason);
   if (format == MeshFormat::kCollada) return ColladaIndicesAreNumbers(path, reason);

@@ -18,6 +18,7 @@
 #include "model/assimp_mesh_reader.h"
 #include "model/lib3mf_reader.h"
 #include "model/model_bounds.h"
+#include "model/tests/package_builder.h"
 #include "model/tests/recording_sink.h"
 #include "model/tests/stl_builder.h"
 
@@ -554,6 +555,13 @@ TEST_F(MeshReaderTest, UnreadableFilesNameTheFileFormatLibraryAndReason) {
       // and mesh on this error (suppressed for the sanitizers by name).
       {"colon.x", "xof 0303txt 0032\nFrame T {\nMesh {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3:0,1,2;;\n}\n}\n",
        "cannot read as X (", "Separator character"},
+      // Found by mesh_import_fuzz: assimp 5.2.5 asks its 3MF importer about
+      // a glTF binary of an unknown version, which opens the archive after
+      // it and aborts the program on relationships to a missing model part.
+      {"package.glb",
+       std::string("glTF\x17\x00\x00\x00\x00\x00\x00\x00", 12) +
+           Zip({{"_rels/.rels", kRelationships, false}}),
+       "cannot read as glTF binary (", "the file holds a ZIP archive with a 3MF package's relationships"},
   };
   for (const RefusalCase& c : cases) {
     StlImage image = BuildStlImage(BoxFacets({0, 0, 0}, {1, 1, 1}));
