@@ -18,6 +18,7 @@
 #include "model/assimp_mesh_reader.h"
 #include "model/lib3mf_reader.h"
 #include "model/model_bounds.h"
+#include "model/tests/package_builder.h"
 #include "model/tests/recording_sink.h"
 #include "model/tests/stl_builder.h"
 
@@ -62,6 +63,9 @@ std::string PlyTextBox() {
 }
 
 std::string OffBox() { return std::string("OFF\n8 6 0\n") + kCornersText + QuadLines("4", 0); }
+
+// The keyword is optional: the counts alone make a header.
+std::string OffBoxWithoutKeyword() { return std::string("8 6 0\n") + kCornersText + QuadLines("4", 0); }
 
 // Binary PLY, little-endian, written field by field.
 std::string PlyBinaryBox() {
@@ -244,6 +248,7 @@ const FormatCase kFormatCases[] = {
     {"box.ply", PlyTextBox, 12, kLow, kHigh},
     {"binary.ply", PlyBinaryBox, 12, kLow, kHigh},
     {"box.off", OffBox, 12, kLow, kHigh},
+    {"bare.off", OffBoxWithoutKeyword, 12, kLow, kHigh},
     {"box.amf", AmfBox, 12, kLow, kHigh},
     {"moved.x", XBox, 12, {-4, 2, 5}, {16, 12, 35}},
     {"two.dae", ColladaTwoTetrahedra, 8, {0, 0, 0}, {104, 5, 6}},
@@ -380,16 +385,32 @@ struct RefusalCase {
 };
 
 // Found by mesh_import_fuzz: assimp 5.2.5's PLY importer never returns on a
-// header without "end_header"; such a file is refused before it gets there.
+// header without an "end_header" line, and reads far past its buffer when
+// the word is run into another; such a file is refused before it gets there.
 TEST_F(MeshReaderTest, PlyHeaderWithoutItsEndIsRefusedBeforeAssimp) {
-  StlImage image;
-  RecordingSink sink;
-  const std::string path =
-      Write("endless.ply", "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\n");
-  EXPECT_EQ(ReadAnyMesh(path, image, sink), 0);
-  ASSERT_EQ(sink.messages.size(), 1u);
-  EXPECT_EQ(sink.messages[0],
-            path + ": cannot read as PLY (" + AssimpVersionText() + "): the header has no end_header line");
+  const struct {
+    const char* name;
+    const char* text;
+  } cases[] = {
+      {"endless.ply", "ply\nformat ascii 1.0\nelement vertex 4\nproperty float x\n"},
+      // The crash, as the fuzzer left it.
+      {"joined.ply", "ply\nformat binary_end_header\n"},
+      // These three never return either.
+      {"comment.ply", "ply\nformat binary_little_endian 1.0\ncomment end_header\n"},
+      {"same-line.ply", "ply\nformat binary_little_endian 1.0 end_header\n"},
+      {"run-into.ply",
+       "ply\nformat binary_little_endian 1.0\nelement vertex 1\nproperty float x\nproperty float y\n"
+       "property float z\nend_header\x03\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\x01\n"},
+  };
+  for (const auto& c : cases) {
+    StlImage image;
+    RecordingSink sink;
+    const std::string path = Write(c.name, c.text);
+    EXPECT_EQ(ReadAnyMesh(path, image, sink), 0) << c.name;
+    ASSERT_EQ(sink.messages.size(), 1u) << c.name;
+    EXPECT_EQ(sink.messages[0],
+              path + ": cannot read as PLY (" + AssimpVersionText() + "): the header has no end_header line");
+  }
 }
 
 // Found by mesh_import_fuzz, the same endless loop: a NUL byte in the
@@ -426,6 +447,18 @@ TEST_F(MeshReaderTest, HeadersAnnouncingMoreThanTheFileHoldsAreRefused) {
        "the header announces more vertices and faces than the file can hold"},
       {"faces.off", "OFF\n# comment\n3 90 0\n0 0 0\n1 0 0\n0 1 0\n3 0 1 2\n",
        "the header announces more vertices and faces than the file can hold"},
+      // Found by mesh_import_fuzz: the header as assimp reads it, without
+      // its keyword (8 GB asked for by these 11 bytes), with a comment
+      // that ends at '\r', with a dimension, or after a byte order mark.
+      {"bare.off", "666666666 3", "the header announces more vertices and faces than the file can hold"},
+      {"comment.off", "# made by hand\r666666666 3 0\n",
+       "the header announces more vertices and faces than the file can hold"},
+      {"flat.off", "nOFF\n3\n666666666 3 0\n",
+       "the header announces more vertices and faces than the file can hold"},
+      {"marked.off",
+       "\xEF\xBB\xBF"
+       "666666666 3 0\n",
+       "the header announces more vertices and faces than the file can hold"},
   };
   for (const auto& c : cases) {
     StlImage image;
@@ -436,17 +469,74 @@ TEST_F(MeshReaderTest, HeadersAnnouncingMoreThanTheFileHoldsAreRefused) {
   }
 }
 
-// Found by mesh_import_fuzz: assimp 5.2.5's OFF importer crashes (reads
-// past its vertices) on face lines that are not a count and that many
-// vertex indices; every face line is checked before assimp sees the file.
+// Found by mesh_import_fuzz: assimp 5.2.5's OFF importer takes one face off
+// its count for each face line without a corner count, and reads another
+// line in its place: more such lines than faces and the count wraps round
+// (a crash). Faces whose indices are not those of its vertices are refused
+// too. Every face line is checked, its lines ending where assimp's do,
+// before assimp sees the file.
 TEST_F(MeshReaderTest, OffFaceLinesAreCheckedBeforeAssimp) {
+  const char kTriangle[] = "0 0 0\n1 0 0\n0 1 0\n";
+  const struct {
+    const char* name;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"garbled.off", "OFF\n4 2 0\n0 0 0\n4 0 0\n0 5 0\n0 0 6\n4 4 0\n[03\n",
+       "face 1 is not a corner count and that many vertex indices"},
+      {"wrapped.off", std::string("OFF\n3 1 0\n") + kTriangle + ";\n;\n",
+       "more face lines without a corner count from 1 to 9 than the header announces faces"},
+      {"old-mac.off", "OFF\r3 1 0\r0 0 0\r1 0 0\r0 1 0\r;\r;\r",
+       "more face lines without a corner count from 1 to 9 than the header announces faces"},
+      {"far.off", std::string("OFF\n3 1 0\n") + kTriangle + "3 0 1 3\n",
+       "face 1 is not a corner count and that many vertex indices"},
+  };
+  for (const auto& c : cases) {
+    StlImage image;
+    RecordingSink sink;
+    const std::string path = Write(c.name, c.text);
+    EXPECT_EQ(ReadAnyMesh(path, image, sink), 0) << c.name;
+    ASSERT_EQ(sink.messages.size(), 1u) << c.name;
+    EXPECT_EQ(sink.messages[0], path + ": cannot read as OFF (" + AssimpVersionText() + "): " + c.reason)
+        << c.name;
+  }
+  // One such line, with a face to spare, is only a face fewer to assimp.
   StlImage image;
   RecordingSink sink;
-  const std::string path = Write("garbled.off", "OFF\n4 2 0\n0 0 0\n4 0 0\n0 5 0\n0 0 6\n4 4 0\n[03\n");
-  EXPECT_EQ(ReadAnyMesh(path, image, sink), 0);
-  ASSERT_EQ(sink.messages.size(), 1u);
-  EXPECT_EQ(sink.messages[0], path + ": cannot read as OFF (" + AssimpVersionText() +
-                                  "): face 1 is not a corner count and that many vertex indices");
+  const std::string twoFaces = std::string("OFF\n3 2 0\n") + kTriangle + "3 0 1 2\n;\n";
+  ASSERT_GT(ReadAnyMesh(Write("spare.off", twoFaces), image, sink), 0)
+      << ::testing::PrintToString(sink.messages);
+  EXPECT_EQ(TriangleCount(image), 1u);
+}
+
+// Found by mesh_import_fuzz: assimp 5.2.5's COLLADA importer never gets
+// past a character in a <p> element that is not part of a number, keeping
+// a 0 each time it tries (gigabytes in seconds); such a file is refused
+// before it gets there.
+TEST_F(MeshReaderTest, ColladaIndicesThatAreNotNumbersAreRefusedBeforeAssimp) {
+  const std::string indices = "<p>0 2 1 0 1 3 1 2 3 0 3 2</p>";
+  const struct {
+    const char* name;
+    const char* p;
+  } cases[] = {
+      {"equals.dae", "<p>0 2 1 0 1 3 1 2=3 0 3 2</p>"},
+      // What an entity stands for counts, and a form feed is no blank to it.
+      {"entity.dae", "<p>0 2 1 0 1 3 1 2&#61;3 0 3 2</p>"},
+      {"feed.dae", "<p>0 2 1 0 1 3 1 2 3\f0 3 2</p>"},
+  };
+  for (const auto& c : cases) {
+    std::string text = ColladaTwoTetrahedra();
+    ASSERT_NE(text.find(indices), std::string::npos);
+    text.replace(text.find(indices), indices.size(), c.p);
+    StlImage image;
+    RecordingSink sink;
+    const std::string path = Write(c.name, text);
+    EXPECT_EQ(ReadAnyMesh(path, image, sink), 0) << c.name;
+    ASSERT_EQ(sink.messages.size(), 1u) << c.name;
+    EXPECT_EQ(sink.messages[0], path + ": cannot read as COLLADA (" + AssimpVersionText() +
+                                    "): a <p> element holds more than numbers")
+        << c.name;
+  }
 }
 
 // A refused file leaves the old model alone and says who could not read it.
@@ -465,6 +555,13 @@ TEST_F(MeshReaderTest, UnreadableFilesNameTheFileFormatLibraryAndReason) {
       // and mesh on this error (suppressed for the sanitizers by name).
       {"colon.x", "xof 0303txt 0032\nFrame T {\nMesh {\n3;\n0;0;0;,\n1;0;0;,\n0;1;0;;\n1;\n3:0,1,2;;\n}\n}\n",
        "cannot read as X (", "Separator character"},
+      // Found by mesh_import_fuzz: assimp 5.2.5 asks its 3MF importer about
+      // a glTF binary of an unknown version, which opens the archive after
+      // it and aborts the program on relationships to a missing model part.
+      {"package.glb",
+       std::string("glTF\x17\x00\x00\x00\x00\x00\x00\x00", 12) +
+           Zip({{"_rels/.rels", kRelationships, false}}),
+       "cannot read as glTF binary (", "the file holds a ZIP archive with a 3MF package's relationships"},
   };
   for (const RefusalCase& c : cases) {
     StlImage image = BuildStlImage(BoxFacets({0, 0, 0}, {1, 1, 1}));
