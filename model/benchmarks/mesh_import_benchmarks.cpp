@@ -1,10 +1,12 @@
 // Loading robot-support-750k.stl (751,896 facets) as binary STL, and the
 // same facets as OBJ and as 3MF, through the export's reader (ReadAnyMesh).
-// Goal: OBJ and 3MF at most 3 times the binary STL. The 3MF goes through
-// the fast path (model/plain_3mf_reader.h), whose floor is inflating the
-// 61 MB model part: about 90 ms with zlib alone, several times the 20 ms a
-// binary STL takes since model images live on huge pages, so the 3MF stays
-// above the goal (lib3mf took about 1.2 s).
+// Goal: OBJ and 3MF at most 3 times the binary STL. Both go through their
+// fast paths (model/plain_obj_reader.h, model/plain_3mf_reader.h), on every
+// core. The 3MF's floor is inflating its 61 MB model part on one core:
+// about 28 ms with libdeflate (90 ms with zlib), more than the 17 ms the
+// whole binary STL takes since model images live on huge pages, and the
+// part's text is then read on top; so the 3MF stays above the goal (lib3mf
+// took about 1.2 s).
 //
 // The OBJ and 3MF files are written once per run into a temporary folder:
 // corners shared between facets become one vertex (as exporters write
