@@ -76,7 +76,7 @@ Affine Scaling(double factor) {
 namespace {
 
 // Large enough that starting a block costs nothing against its work.
-constexpr std::uint64_t kFacetsPerBlock = 1 << 16;
+constexpr std::size_t kFacetsPerBlock = 1 << 16;
 
 Float3 UnitNormal(const Float3& a, const Float3& b, const Float3& c) {
   const double ux = double{b.x} - a.x, uy = double{b.y} - a.y, uz = double{b.z} - a.z;
@@ -120,22 +120,22 @@ std::int64_t StoreFacetSoup(const FacetSoup& soup, const std::string& headerText
   std::memcpy(bytes + stl::kCountOffset, &count32, sizeof count32);
   // Each facet's normal is its own: a million of them are written on every
   // core, a block of facets at a time.
-  const std::uint64_t blocks = (count + kFacetsPerBlock - 1) / kFacetsPerBlock;
   const std::uint64_t cornerFacets = soup.corners.size() / 3;
-  ParallelFor(static_cast<std::size_t>(blocks), [&](std::size_t block) {
-    const std::uint64_t end = std::min(count, (block + 1) * kFacetsPerBlock);
-    for (std::uint64_t i = block * kFacetsPerBlock; i < end; ++i) {
-      Float3 corner[3];
-      for (int k = 0; k < 3; ++k)
-        corner[k] = i < cornerFacets ? soup.corners[3 * i + k]
-                                     : soup.vertices[soup.triangles[3 * (i - cornerFacets) + k]];
-      std::byte* facet = bytes + stl::kFirstFacetOffset + stl::kFacetBytes * i;
-      const Float3 normal = UnitNormal(corner[0], corner[1], corner[2]);
-      const float values[12] = {normal.x,    normal.y,    normal.z,    corner[0].x, corner[0].y, corner[0].z,
-                                corner[1].x, corner[1].y, corner[1].z, corner[2].x, corner[2].y, corner[2].z};
-      std::memcpy(facet, values, sizeof values);
-      facet[48] = facet[49] = std::byte{0};
-    }
-  });
+  ParallelForRanges(
+      static_cast<std::size_t>(count), kFacetsPerBlock, [&](std::size_t begin, std::size_t end) {
+        for (std::size_t i = begin; i < end; ++i) {
+          Float3 corner[3];
+          for (int k = 0; k < 3; ++k)
+            corner[k] = i < cornerFacets ? soup.corners[3 * i + k]
+                                         : soup.vertices[soup.triangles[3 * (i - cornerFacets) + k]];
+          std::byte* facet = bytes + stl::kFirstFacetOffset + stl::kFacetBytes * i;
+          const Float3 normal = UnitNormal(corner[0], corner[1], corner[2]);
+          const float values[12] = {normal.x,    normal.y,    normal.z,    corner[0].x,
+                                    corner[0].y, corner[0].z, corner[1].x, corner[1].y,
+                                    corner[1].z, corner[2].x, corner[2].y, corner[2].z};
+          std::memcpy(facet, values, sizeof values);
+          facet[48] = facet[49] = std::byte{0};
+        }
+      });
   return static_cast<std::int64_t>(size);
 }

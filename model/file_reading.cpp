@@ -47,6 +47,7 @@ WholeFile::WholeFile(const std::string& fileName) {
   const FileCloser closer(fd);
   if (fileSize == 0 || fileSize > SIZE_MAX) return;
   std::unique_ptr<std::byte[]> bytes(NewImageBuffer(static_cast<std::size_t>(fileSize)));
+  outOfMemory_ = bytes == nullptr;
   if (!bytes || ReadAt(fd, bytes.get(), fileSize, 0) != fileSize) return;
   bytes_ = std::move(bytes);
   size_ = fileSize;

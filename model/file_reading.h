@@ -51,8 +51,11 @@ class WholeFile {
 
   const char* data() const { return reinterpret_cast<const char*>(bytes_.get()); }
   std::uint64_t size() const { return size_; }
+  // Empty because no memory could be had for it.
+  bool OutOfMemory() const { return outOfMemory_; }
 
  private:
   std::unique_ptr<std::byte[]> bytes_;
   std::uint64_t size_ = 0;
+  bool outOfMemory_ = false;
 };

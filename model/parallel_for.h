@@ -44,6 +44,15 @@ void ParallelFor(std::size_t count, Work work) {
   if (error) std::rethrow_exception(error);
 }
 
+// Calls work(begin, end) for consecutive ranges of `rangeSize` indices
+// below `count` (the last one shorter), as ParallelFor calls work(i): a
+// million small items, each too little work for a call of its own.
+template <typename Work>
+void ParallelForRanges(std::size_t count, std::size_t rangeSize, Work work) {
+  ParallelFor((count + rangeSize - 1) / rangeSize,
+              [&](std::size_t range) { work(range * rangeSize, std::min(count, (range + 1) * rangeSize)); });
+}
+
 // The size of the parts a large text is read in, each part a piece of work
 // for ParallelFor: eight parts per core, so that work lying in a few parts
 // of the text (an OBJ's vertices, all in its first half) still spreads over

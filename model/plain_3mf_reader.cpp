@@ -170,10 +170,8 @@ void MoveObject(Plain3mfObject& object, const Affine& toMillimetres, FacetSoup& 
   std::vector<Float3>& vertices = object.vertices;
   std::vector<std::uint32_t>& triangles = object.triangles;
   if (!toMillimetres.IsIdentity()) {
-    ParallelFor((vertices.size() + kVerticesPerBlock - 1) / kVerticesPerBlock, [&](std::size_t block) {
-      const std::size_t end = std::min(vertices.size(), (block + 1) * kVerticesPerBlock);
-      for (std::size_t i = block * kVerticesPerBlock; i < end; ++i)
-        vertices[i] = toMillimetres.Apply(vertices[i]);
+    ParallelForRanges(vertices.size(), kVerticesPerBlock, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) vertices[i] = toMillimetres.Apply(vertices[i]);
     });
   }
   std::size_t kept = 0;

@@ -4,10 +4,8 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "model/file_reading.h"
@@ -199,7 +197,8 @@ std::vector<ObjPart> SplitIntoParts(std::string_view text, std::size_t partBytes
     const void* newline = std::memchr(text.data() + end - 1, '\n', text.size() - (end - 1));
     end = newline == nullptr ? text.size()
                              : static_cast<std::size_t>(static_cast<const char*>(newline) - text.data()) + 1;
-    parts.push_back({text.substr(0, end)});
+    ObjPart& part = parts.emplace_back();
+    part.text = text.substr(0, end);
     text.remove_prefix(end);
   }
   return parts;
@@ -253,16 +252,9 @@ PlainObj ReadPlainObjText(std::string_view text, std::size_t partBytes, FacetSou
 }
 
 PlainObj ReadPlainObj(const std::string& path, FacetSoup& soup) {
-  std::uint64_t fileSize = 0;
-  const int fd = OpenModelFile(path, fileSize);
-  if (fd < 0) return PlainObj::kNotPlain;
-  const FileCloser closer(fd);
-  if (fileSize > SIZE_MAX / 2) return PlainObj::kNotPlain;
-  const std::size_t size = static_cast<std::size_t>(fileSize);
-  // On huge pages, as a model image: the text is as large.
-  const std::unique_ptr<std::byte[]> bytes(NewImageBuffer(size));
-  if (bytes == nullptr) throw std::bad_alloc();
-  if (ReadAt(fd, bytes.get(), fileSize, 0) != fileSize) return PlainObj::kNotPlain;
-  return ReadPlainObjText(std::string_view(reinterpret_cast<const char*>(bytes.get()), size),
-                          PartBytesForCores(size, kMinPartBytes), soup);
+  const WholeFile file(path);
+  if (file.OutOfMemory()) throw std::bad_alloc();
+  if (file.data() == nullptr) return PlainObj::kNotPlain;
+  const std::size_t size = static_cast<std::size_t>(file.size());
+  return ReadPlainObjText(std::string_view(file.data(), size), PartBytesForCores(size, kMinPartBytes), soup);
 }
